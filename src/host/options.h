@@ -1,0 +1,49 @@
+// The host options every program's executable takes. The programs themselves read no command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// A point in a run: machine milliseconds since start, or a count of whole-screen copies (#N).
+struct Stamp {
+    enum Kind { ms, copies } kind = ms;
+    double value = 0;  // milliseconds (may have a fraction), or the copy count
+    bool operator==(const Stamp&) const = default;
+};
+
+struct Options {
+    bool headless = false;
+    // window
+    bool fullscreen = false;
+    int scale = 0;  // 0: the largest integer scale that fits the desktop, at most 3
+    std::string screenshot_dir;  // Alt+P writes here (default: the current directory)
+    // headless
+    std::string input;           // key script
+    std::optional<Stamp> until;
+    std::string shots_dir;
+    std::vector<uint64_t> shot_at;  // copy counts; empty = every copy
+    std::string screen_out;
+    std::string text_out;
+    // both
+    double speed = 70.0;  // 0 = max
+    std::string record;
+};
+
+// Parses argv[1..]; on a bad option returns an error message (one line, no trailing newline).
+struct ParseResult {
+    Options options;
+    std::string error;
+    bool help = false;
+};
+ParseResult parse_options(int argc, const char* const* argv);
+
+// Parses "1500", "1500.25" or "#120"; false when it is neither.
+bool parse_stamp(const std::string& text, Stamp& out);
+
+std::string usage(const std::string& program);
+
+}  // namespace host

@@ -1,0 +1,89 @@
+// The machine as a host sees it. This is the whole boundary between the machine and the
+// outside world:
+//
+//   host -> machine:  pc::run(host, settings, entry)   builds a fresh machine and runs a program
+//                     KeySink::key_byte(b)             a set-1 byte from the keyboard
+//                     throwing pc::RunEnd              ends the run at once (window closed, script done)
+//   machine -> host:  Host::pump(at, keys)             at every bus point: hand in what has arrived
+//                     Host::wait(kind, at, until)      the program waits: idle until `until` or input
+//                     Host::copied(screen, at)         after every whole-screen copy
+//                     Host::finished(screen)           the program has ended
+//                     pc::screen()                     what there is to show
+//
+// Machine time is kept in nanoseconds since power-on. The machine keeps it by the headless
+// rules (delays add their length, paced copies wait for their slot, open waits jump to the
+// next input) whatever the host; a window host waits in real time alongside.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace pc {
+
+struct RGB {
+    uint8_t red, green, blue;  // 6-bit DAC values as written (0..63, unmasked)
+};
+
+// What a host shows. Pointers stay valid for the whole run.
+struct ScreenView {
+    uint8_t mode;                    // 0x13 or 3
+    const uint8_t* video;            // 65,536 bytes at A000 (mode 13h shows the first 64,000)
+    const RGB* dac;                  // 256 entries
+    const uint16_t* text;            // 80x25 cells, character in the low byte, attribute in the high
+    uint8_t cursor_row, cursor_column;
+    uint64_t version;                // grows whenever anything shown may have changed
+};
+
+constexpr int text_columns = 80;
+constexpr int text_rows = 25;
+
+enum class BusKind { copy, wait, halt, console };
+
+struct BusPoint {
+    BusKind kind;
+    uint64_t copies;   // whole-screen copies done so far
+    int64_t time_ns;   // machine time
+};
+
+// Why a wait happens: a delay of the program, a copy waiting for its slot, or an open wait
+// (halt, console input) that only input can end.
+enum class WaitKind { delay, pace, input };
+
+class KeySink {
+public:
+    virtual void key_byte(uint8_t byte) = 0;
+protected:
+    ~KeySink() = default;
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+    virtual void pump(const BusPoint& at, KeySink& keys) = 0;
+    // Returns the machine time reached, at most `until_ns` (for an open wait, any later time);
+    // the machine pumps and delivers, then asks again if it still has to wait.
+    virtual int64_t wait(WaitKind kind, const BusPoint& at, int64_t until_ns) = 0;
+    virtual void copied(const ScreenView& screen, const BusPoint& at) = 0;
+    virtual void finished(const ScreenView& screen) = 0;
+};
+
+// Thrown by a host (from pump or wait) to end the run at once.
+struct RunEnd {
+    int status;
+    std::string reason;  // said on stderr when not empty
+};
+
+struct Settings {
+    double speed = 70.0;  // whole-screen copies per second that video memory accepts; 0 = no pace
+};
+
+using Entry = int (*)();
+
+// Powers on a fresh machine, runs the program on it and returns its exit status.
+int run(Host& host, const Settings& settings, Entry entry);
+
+// The screen of the running (or last) machine.
+ScreenView screen();
+
+}  // namespace pc

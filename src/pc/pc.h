@@ -1,0 +1,91 @@
+// The machine as a program sees it: a real-mode PC with a VGA card under DOS.
+//
+// Programs reach the hardware only through these calls, the way a DOS program reaches the
+// BIOS, DOS and the I/O ports. Calls marked "bus point" are where the machine lets the outside
+// world in: it pumps the host and delivers pending keyboard interrupts (see clock.cpp).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pc {
+
+// ---- Video BIOS (interrupt 0x10) -------------------------------------------------------------
+
+constexpr uint8_t mode_text = 0x03;  // 80x25 colour text
+constexpr uint8_t mode_13h = 0x13;   // 320x200, 256 colours
+
+// AH = 0: set the video mode. Clears the screen, loads the default palette, homes the cursor.
+void bios_set_mode(uint8_t mode);
+// AH = 2: cursor position on page 0, row and column counted from 0.
+void bios_set_cursor(uint8_t row, uint8_t column);
+// AH = 0x0E: teletype output of one character at the cursor, in text mode and in mode 13h.
+void bios_teletype(char c);
+
+// ---- Video memory at segment 0xA000 (65,536 bytes) --------------------------------------------
+
+constexpr std::size_t video_memory_size = 65536;
+constexpr std::size_t screen_bytes = 64000;
+
+// Copies `count` bytes to A000:offset (wrapping at the end of the segment). A copy of the whole
+// 64,000-byte picture from offset 0 is a frame: it waits for its slot at the machine's pace and
+// counts as one whole-screen copy. Bus point.
+void video_copy(uint16_t offset, const uint8_t* source, std::size_t count);
+// Reads video memory (for tests and for the program's own checks).
+uint8_t video_peek(uint16_t offset);
+
+// ---- I/O ports ---------------------------------------------------------------------------------
+// 0x60 keyboard data (read), 0x20 master interrupt controller command (write),
+// 0x3C7 DAC read index, 0x3C8 DAC write index, 0x3C9 DAC data.
+void outp(uint16_t port, uint8_t value);
+uint8_t inp(uint16_t port);
+
+// ---- Interrupts ----------------------------------------------------------------------------------
+
+// An interrupt routine: what a far pointer in the vector table points to.
+using isr = void (*)();
+
+isr dos_getvect(uint8_t vector);               // interrupt 0x21, AH = 0x35
+void dos_setvect(uint8_t vector, isr routine);  // interrupt 0x21, AH = 0x25
+void disable();                                 // CLI
+void enable();                                  // STI
+bool interrupts_enabled();                      // the interrupt flag
+// PUSHF then a far call: the routine's IRET comes back here. The flags (and so the interrupt
+// flag) are those of the caller; the routine runs with whatever the caller had.
+void call_as_interrupt(isr routine);
+// HLT: returns once an interrupt has been serviced. With the interrupt flag clear no interrupt
+// can come, and it returns at once instead of stopping the machine for ever. Bus point.
+void halt();
+
+// ---- DOS (interrupt 0x21) ------------------------------------------------------------------------
+
+constexpr int16_t dos_stdout = 1;
+constexpr uint8_t access_read_only = 0;
+
+// AH = 0x3D: open an existing file in the current directory; -1 when it cannot be opened.
+int16_t dos_open(const char* name, uint8_t access);
+// AH = 0x3C: create a file, or empty an existing one, and open it for reading and writing;
+// -1 when that is not possible (a read-only file of that name, a read-only folder).
+int16_t dos_create(const char* name);
+// AH = 0x3F / 0x40: bytes read or written, or -1 (a bad handle). Writing to handle 1 prints.
+int32_t dos_read(int16_t handle, void* buffer, uint16_t count);
+int32_t dos_write(int16_t handle, const void* buffer, uint16_t count);
+// AH = 0x42: whence 0 = from the start, 1 = from here, 2 = from the end; new offset or -1.
+int32_t dos_seek(int16_t handle, int32_t offset, uint8_t whence);
+// AH = 0x3E: 0, or -1 (a bad handle, or the data could not be kept).
+int16_t dos_close(int16_t handle);
+// AH = 0x07: one character from the console without echo; waits for a key. A key without a
+// character gives 0, and its scan code on the next call. Bus point while it waits.
+uint8_t dos_getch();
+// Formatted output to standard output ends up here: at the cursor, through the teletype.
+void dos_print(const char* text);
+
+// ---- Clock -----------------------------------------------------------------------------------
+
+// Waits `ms` milliseconds of machine time, servicing interrupts meanwhile. Bus point.
+void delay(unsigned ms);
+
+// AH = 0x4C: ends the program with an exit status.
+[[noreturn]] void dos_exit(int status);
+
+}  // namespace pc
