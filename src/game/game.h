@@ -1,0 +1,68 @@
+// The match's shared state: the combatants, their shells, the key flags and bindings, the camera.
+// All of it is static and lives for the whole run; the files of this folder each own a part.
+#pragma once
+
+#include <cstdint>
+
+class ship {
+public:
+    float x, y;      // position, arena units (y grows downward)
+    float vx, vy;    // motion of the current frame; y decreases by vy
+    float v;         // current speed: damage, doubled while the turbo is on
+    float deg;       // heading in degrees, unbounded
+    float charge;    // charge of the shell being prepared
+    float turbo;     // exactly 0.0 (off) or 1.0 (on)
+    float damage;    // remaining strength, also the base speed
+    int16_t fuel;    // turbo fuel, at most 5000, -50 when exhausted
+    unsigned char curpic[60][60];  // the picture turned to the heading; [row][column]
+    unsigned char charging;
+    unsigned char dead;  // never read or written
+
+    void handle();                                // flight.cpp
+    void nozoomshow(int32_t bx, int32_t by);      // view.cpp
+    void zoomshow(int32_t bx, int32_t by, double zoom);  // view.cpp
+    void calcrotate();                            // flight.cpp
+    void setspeed();                              // flight.cpp
+    void dodamage();                              // hits.cpp
+    void blow();                                  // hits.cpp
+};
+
+class bomb {
+public:
+    float x, y;
+    float vx, vy;    // y decreases by vy
+    float size;      // the charge it was fired with
+    int16_t lifetime;
+    unsigned char on;   // 1 while in flight
+    unsigned char lon;  // `on` as it was when the previous frame was shown
+
+    void fire(float sx, float sy, float csize, float sdeg);  // shells.cpp
+    void fly();                                              // shells.cpp
+    void blast();                                            // shells.cpp
+    void zoomshow(int32_t bx, int32_t by, double zoom);      // view.cpp
+    void showblast(int32_t bx, int32_t by, double zoom);     // view.cpp
+};
+
+extern ship s[2];  // s[0] player 1, s[1] player 2
+extern bomb b[2];  // b[0] player 1's shell, b[1] player 2's
+
+// Key flags, in their declaration order. The keyboard routine writes the eleven live ones;
+// the match loop writes the six snapshots (the names beginning with l).
+extern volatile unsigned char left1, right1, up1, lup1, charge1, lcharge1, fire1, lfire1;
+extern volatile unsigned char left2, right2, up2, lup2, charge2, lcharge2, fire2, lfire2;
+extern volatile unsigned char esc;
+
+// Key bindings: player 1's turbo, left, right, charge, fire, then player 2's.
+extern unsigned char keys[10];
+
+// Camera of the current frame, set by screenall. Wider than the 16 bits a DOS build would use,
+// so the view keeps both ships however far apart they fly.
+extern int32_t mx, my;
+extern double zoom;
+
+void resetgame();      // state.cpp
+int kb_ready();        // keyboard.cpp
+int kb_reset();        // keyboard.cpp
+void readsetup();      // keyboard.cpp
+void screenall();      // view.cpp
+void play(int16_t* score);  // match.cpp
