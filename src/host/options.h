@@ -16,6 +16,7 @@ struct Stamp {
 };
 
 struct Options {
+    std::string program;  // the executable's name, for the window title and messages
     bool headless = false;
     // window
     bool fullscreen = false;
