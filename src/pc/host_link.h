@@ -80,8 +80,9 @@ struct Settings {
 
 using Entry = int (*)();
 
-// Powers on a fresh machine, runs the program on it and returns its exit status.
-int run(Host& host, const Settings& settings, Entry entry);
+// Powers on a fresh machine, runs the program on it and returns its exit status. When a host
+// ended the run early, `ended` gets its reason (empty when none was given).
+int run(Host& host, const Settings& settings, Entry entry, std::string* ended = nullptr);
 
 // The screen of the running (or last) machine.
 ScreenView screen();

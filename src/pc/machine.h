@@ -55,7 +55,8 @@ struct Machine {
     // The BIOS keyboard routine's state and its key buffer.
     std::deque<KeyPress> key_buffer;     // at most key_buffer_slots entries
     bool shift_left = false, shift_right = false, ctrl = false, alt = false;
-    bool caps_lock = false, num_lock = false, extended_prefix = false;
+    bool caps_lock = false, num_lock = false, caps_held = false, num_held = false;
+    bool extended_prefix = false;
 
     // DOS.
     std::vector<int> handles;            // handle - first_file_handle -> host descriptor, -1 free
@@ -82,6 +83,14 @@ void bus_point(BusKind kind);
 void deliver_interrupts();
 // What the processor does on a hardware interrupt: flags pushed, interrupts off, routine called.
 void raise_interrupt(uint8_t vector);
+
+// The console's wait for a key in the BIOS key buffer. Bus point.
+void wait_for_key();
+// A whole-screen copy waits for its slot at the machine's pace.
+void wait_for_copy_slot();
+// The VGA DAC behind ports 0x3C7, 0x3C8 and 0x3C9.
+void dac_write_port(uint16_t port, uint8_t value);
+uint8_t dac_read_port();
 
 // The BIOS parts that live on the vector table at power-on.
 void bios_keyboard_routine();

@@ -1,0 +1,83 @@
+// Bus points, the pace of video memory, delays and HLT.
+//
+// Interrupts are delivered only here: each time a program enters the machine to copy into video
+// memory, wait, halt or read the console. That makes every run reproducible from its key script.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "machine.h"
+
+namespace pc {
+
+namespace {
+
+BusPoint here(BusKind kind) {
+    const Machine& m = machine();
+    return BusPoint{kind, m.copies, m.now_ns};
+}
+
+// Asks the host to let `kind` of time pass, at most up to `until_ns`; machine time never goes back.
+void let_time_pass(WaitKind kind, BusKind bus, int64_t until_ns) {
+    Machine& m = machine();
+    const int64_t reached = m.host->wait(kind, here(bus), until_ns);
+    m.now_ns = std::max(m.now_ns, kind == WaitKind::input ? reached : std::min(reached, until_ns));
+}
+
+struct Sink final : KeySink {
+    void key_byte(uint8_t byte) override { machine().keyboard_queue.push_back(byte); }
+};
+
+}  // namespace
+
+void bus_point(BusKind kind) {
+    Machine& m = machine();
+    Sink sink;
+    m.host->pump(here(kind), sink);
+    deliver_interrupts();
+}
+
+void wait_for_copy_slot() {
+    Machine& m = machine();
+    if (m.settings.speed <= 0) return;
+    const auto period = static_cast<int64_t>(std::llround(1e9 / m.settings.speed));
+    // The first copy of a run has no slot before it.
+    const int64_t slot = m.copies == 0 ? m.now_ns : std::max(m.now_ns, m.last_slot_ns + period);
+    while (m.now_ns < slot) {
+        let_time_pass(WaitKind::pace, BusKind::wait, slot);
+        bus_point(BusKind::wait);
+    }
+    m.last_slot_ns = slot;
+}
+
+void delay(unsigned ms) {
+    Machine& m = machine();
+    const int64_t end = m.now_ns + static_cast<int64_t>(ms) * 1'000'000;
+    bus_point(BusKind::wait);
+    while (m.now_ns < end) {
+        let_time_pass(WaitKind::delay, BusKind::wait, end);
+        bus_point(BusKind::wait);
+    }
+}
+
+void halt() {
+    Machine& m = machine();
+    const uint64_t before = m.serviced;
+    bus_point(BusKind::halt);
+    while (m.serviced == before && m.interrupt_flag) {
+        let_time_pass(WaitKind::input, BusKind::halt, std::numeric_limits<int64_t>::max());
+        bus_point(BusKind::halt);
+    }
+}
+
+// The console waits the way the BIOS does: with interrupts on, until the key buffer has a key.
+void wait_for_key() {
+    Machine& m = machine();
+    bus_point(BusKind::console);
+    while (m.key_buffer.empty()) {
+        let_time_pass(WaitKind::input, BusKind::console, std::numeric_limits<int64_t>::max());
+        bus_point(BusKind::console);
+    }
+}
+
+}  // namespace pc

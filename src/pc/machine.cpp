@@ -1,0 +1,61 @@
+// Power-on and the run of one program.
+#include "machine.h"
+
+#include <cstring>
+
+namespace pc {
+
+namespace {
+Machine the_machine;
+
+struct ProgramExit {
+    int status;
+};
+}  // namespace
+
+Machine& machine() { return the_machine; }
+
+void power_on(Host& host, const Settings& settings) {
+    close_all_files();
+    Machine& m = the_machine;
+    m = Machine{};
+    m.host = &host;
+    m.settings = settings;
+    m.vectors[9] = bios_keyboard_routine;
+    // A program starts in text mode, as DOS leaves the screen.
+    bios_set_mode(mode_text);
+}
+
+void power_off() {
+    close_all_files();
+    the_machine.host = nullptr;
+}
+
+void dos_exit(int status) { throw ProgramExit{status}; }
+
+int run(Host& host, const Settings& settings, Entry entry, std::string* ended) {
+    power_on(host, settings);
+    int status = 0;
+    try {
+        try {
+            status = entry();
+        } catch (const ProgramExit& e) {
+            status = e.status;
+        }
+    } catch (const RunEnd& e) {
+        status = e.status;
+        if (ended) *ended = e.reason;
+    }
+    close_all_files();
+    host.finished(screen());
+    power_off();
+    return status;
+}
+
+ScreenView screen() {
+    const Machine& m = the_machine;
+    return ScreenView{m.mode,       m.video.data(),    m.dac.data(), m.text.data(),
+                      m.cursor_row, m.cursor_column, m.version};
+}
+
+}  // namespace pc
