@@ -23,6 +23,7 @@ namespace pc {
 
 struct RGB {
     uint8_t red, green, blue;  // 6-bit DAC values as written (0..63, unmasked)
+    bool operator==(const RGB&) const = default;
 };
 
 // What a host shows. Pointers stay valid for the whole run.

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pc/machine.h"
+#include "pc/pc.h"
+
+namespace {
+
+// Hands in bytes at given machine times and answers waits like a virtual clock.
+struct TimedHost : pc::Host {
+    struct Event {
+        int64_t at_ns;
+        uint8_t byte;
+    };
+    std::vector<Event> events;
+    std::size_t next = 0;
+    std::vector<pc::WaitKind> waits;
+    void pump(const pc::BusPoint& at, pc::KeySink& keys) override {
+        while (next < events.size() && events[next].at_ns <= at.time_ns) keys.key_byte(events[next++].byte);
+    }
+    int64_t wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until) override {
+        waits.push_back(kind);
+        if (next < events.size() && (kind == pc::WaitKind::input || events[next].at_ns < until))
+            return std::max(at.time_ns, events[next].at_ns);
+        if (kind == pc::WaitKind::input) throw pc::RunEnd{0, "done"};
+        return until;
+    }
+    void copied(const pc::ScreenView&, const pc::BusPoint&) override {}
+    void finished(const pc::ScreenView&) override {}
+};
+
+std::vector<std::pair<int64_t, uint8_t>> log_;
+void logging_routine() {
+    log_.push_back({pc::machine().now_ns, pc::inp(0x60)});
+    pc::outp(0x20, 0x20);
+}
+
+constexpr int64_t ms = 1'000'000;
+
+TEST(Clock, ADelayServicesInterruptsAtTheirTimeAndLastsExactly) {
+    TimedHost host;
+    host.events = {{100 * ms, 0x1E}, {499 * ms, 0x9E}, {700 * ms, 0x20}};
+    pc::power_on(host, pc::Settings{70});
+    log_.clear();
+    pc::dos_setvect(9, logging_routine);
+    pc::delay(500);
+    EXPECT_EQ(pc::machine().now_ns, 500 * ms);
+    EXPECT_EQ(log_, (std::vector<std::pair<int64_t, uint8_t>>{{100 * ms, 0x1E}, {499 * ms, 0x9E}}));
+    pc::halt();  // the open wait jumps to the next byte
+    EXPECT_EQ(log_.back(), (std::pair<int64_t, uint8_t>{700 * ms, 0x20}));
+    pc::power_off();
+}
+
+TEST(Clock, WholeScreenCopiesKeepThePace) {
+    TimedHost host;
+    pc::power_on(host, pc::Settings{70});
+    static uint8_t picture[pc::screen_bytes];
+    for (int i = 0; i < 71; ++i) pc::video_copy(0, picture, sizeof picture);
+    // The first copy has no slot before it; seventy more take a second.
+    EXPECT_NEAR(static_cast<double>(pc::machine().now_ns), 1e9, 1e3);
+    pc::delay(1);
+    pc::video_copy(0, picture, sizeof picture);  // an early copy waits for its slot
+    EXPECT_NEAR(static_cast<double>(pc::machine().now_ns), 1e9 + 1e9 / 70, 1e3);
+    pc::delay(20);
+    pc::video_copy(0, picture, sizeof picture);  // a late one is taken at once
+    EXPECT_NEAR(static_cast<double>(pc::machine().now_ns), 1e9 + 1e9 / 70 + 20e6, 1e3);
+    pc::power_off();
+
+    TimedHost unpaced;
+    pc::power_on(unpaced, pc::Settings{0});
+    for (int i = 0; i < 10; ++i) pc::video_copy(0, picture, sizeof picture);
+    EXPECT_EQ(pc::machine().now_ns, 0);
+    EXPECT_TRUE(unpaced.waits.empty());
+    pc::power_off();
+}
+
+}  // namespace
