@@ -56,13 +56,22 @@ extern volatile unsigned char esc;
 extern unsigned char keys[10];
 
 // Camera of the current frame, set by screenall. Wider than the 16 bits a DOS build would use,
-// so the view keeps both ships however far apart they fly.
+// so the view keeps both ships however far apart they fly (within +-2^31 units of the origin).
 extern int32_t mx, my;
 extern double zoom;
 
 void resetgame();      // state.cpp
+void keypress();       // keyboard.cpp: the routine on vector 9 during a match
 int kb_ready();        // keyboard.cpp
 int kb_reset();        // keyboard.cpp
 void readsetup();      // keyboard.cpp
 void screenall();      // view.cpp
 void play(int16_t* score);  // match.cpp
+
+// Drawing helpers of the view (view.cpp).
+// Vertical bar from the bottom-left corner (bx, by), 6 pixels wide, growing upward.
+void standbar(int16_t bx, int16_t by, unsigned char basecol, int16_t size, float precent);
+// Horizontal bar from the left end bx with bottom row by, 6 pixels tall, growing rightward.
+void laybar(int16_t bx, int16_t by, unsigned char basecol, int16_t size, float precent);
+// A pixel of the arena: written only inside the 200 by 200 square at the top left.
+void nonshippset(int32_t x, int32_t y, unsigned char col);

@@ -1,0 +1,62 @@
+// The game's own keyboard routine during a match, its installation, and the key bindings file.
+#include "game.h"
+#include "pc/pc.h"
+
+namespace {
+
+constexpr uint8_t keyboard_vector = 9;
+constexpr uint16_t keyboard_data = 0x60;
+constexpr uint16_t interrupt_controller = 0x20;
+constexpr uint8_t end_of_interrupt = 0x20;
+constexpr uint8_t break_bit = 0x80;
+constexpr unsigned char esc_code = 1;
+
+pc::isr oldhandler = nullptr;
+
+}  // namespace
+
+// Every byte is taken as it comes, prefixes included: bits 0-6 are the key, bit 7 set is its
+// release. Each comparison stands on its own, so one key can drive several actions.
+void keypress() {
+    unsigned char stat = 0;
+    unsigned char key = pc::inp(keyboard_data);
+    if (key < break_bit)
+        stat = 1;
+    else
+        key = static_cast<unsigned char>(key - break_bit);
+
+    if (key == esc_code) esc = stat;
+    if (key == keys[0]) up1 = stat;
+    if (key == keys[1]) left1 = stat;
+    if (key == keys[2]) right1 = stat;
+    if (key == keys[3]) charge1 = stat;
+    if (key == keys[4]) fire1 = stat;
+    if (key == keys[5]) up2 = stat;
+    if (key == keys[6]) left2 = stat;
+    if (key == keys[7]) right2 = stat;
+    if (key == keys[8]) charge2 = stat;
+    if (key == keys[9]) fire2 = stat;
+
+    pc::outp(interrupt_controller, end_of_interrupt);
+}
+
+// Must alternate with kb_reset: a second call in a row would save keypress itself.
+int kb_ready() {
+    oldhandler = pc::dos_getvect(keyboard_vector);
+    pc::dos_setvect(keyboard_vector, keypress);
+    return 0;
+}
+
+// The system's routine is called once as if by an interrupt, so it sees the keyboard again.
+int kb_reset() {
+    pc::dos_setvect(keyboard_vector, oldhandler);
+    pc::call_as_interrupt(oldhandler);
+    return 0;
+}
+
+// Nothing is checked: a missing file leaves every binding 0, a short one the rest 0.
+void readsetup() {
+    const int16_t handle = pc::dos_open("zorvane.kbd", pc::access_read_only);
+    pc::dos_read(handle, keys, sizeof keys);
+    pc::dos_close(handle);
+}
