@@ -34,7 +34,19 @@ int descriptor(int16_t handle) {
     return m.handles[i];
 }
 
-bool is_console(int16_t handle) { return handle == dos_stdout || handle == 2; }
+bool is_console(int16_t handle) { return handle == dos_stdout; }
+
+void error_output(const uint8_t* p, uint16_t count) {
+    Machine& m = machine();
+    for (uint16_t i = 0; i < count; ++i) {
+        if (p[i] == '\n') {
+            m.host->diagnostic(m.error_line);
+            m.error_line.clear();
+        } else if (p[i] != '\r') {
+            m.error_line += static_cast<char>(p[i]);
+        }
+    }
+}
 
 // A file whose permission bits allow no writing stands for DOS's read-only attribute, which
 // holds for every user, the superuser too.
@@ -95,6 +107,10 @@ int32_t dos_write(int16_t handle, const void* buffer, uint16_t count) {
         for (uint16_t i = 0; i < count; ++i) bios_teletype(static_cast<char>(p[i]));
         return count;
     }
+    if (handle == dos_stderr) {
+        error_output(p, count);
+        return count;
+    }
     const int fd = descriptor(handle);
     if (fd < 0) return -1;
     int32_t done = 0;
@@ -123,6 +139,21 @@ int16_t dos_close(int16_t handle) {
     machine().handles[handle - first_file_handle] = -1;
     return ::close(fd) == 0 ? 0 : -1;
 }
+
+int16_t dos_delete(const char* name) {
+    struct stat st {};
+    if (::lstat(name, &st) != 0 || !S_ISREG(st.st_mode) || read_only_attribute(st)) return -1;
+    return ::unlink(name) == 0 ? 0 : -1;
+}
+
+int16_t dos_rename(const char* from, const char* to) {
+    struct stat st {};
+    if (::stat(from, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    if (::stat(to, &st) == 0 && (!S_ISREG(st.st_mode) || read_only_attribute(st))) return -1;
+    return ::rename(from, to) == 0 ? 0 : -1;
+}
+
+bool dos_getcwd(char* buffer, std::size_t size) { return ::getcwd(buffer, size) != nullptr; }
 
 void close_all_files() {
     Machine& m = machine();

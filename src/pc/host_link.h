@@ -8,6 +8,7 @@
 //                     Host::wait(kind, at, until)      the program waits: idle until `until` or input
 //                     Host::copied(screen, at)         after every whole-screen copy
 //                     Host::finished(screen)           the program has ended
+//                     Host::diagnostic(line)           a line on the program's standard error
 //                     pc::screen()                     what there is to show
 //
 // Machine time is kept in nanoseconds since power-on. The machine keeps it by the headless
@@ -67,6 +68,8 @@ public:
     virtual int64_t wait(WaitKind kind, const BusPoint& at, int64_t until_ns) = 0;
     virtual void copied(const ScreenView& screen, const BusPoint& at) = 0;
     virtual void finished(const ScreenView& screen) = 0;
+    // A line a program wrote to its standard error (without the line end).
+    virtual void diagnostic(const std::string& line);
 };
 
 // Thrown by a host (from pump or wait) to end the run at once.

@@ -1,6 +1,7 @@
 // Power-on and the run of one program.
 #include "machine.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace pc {
@@ -47,10 +48,13 @@ int run(Host& host, const Settings& settings, Entry entry, std::string* ended) {
         if (ended) *ended = e.reason;
     }
     close_all_files();
+    if (!machine().error_line.empty()) host.diagnostic(machine().error_line);
     host.finished(screen());
     power_off();
     return status;
 }
+
+void Host::diagnostic(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
 ScreenView screen() {
     const Machine& m = the_machine;

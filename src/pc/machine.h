@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "host_link.h"
@@ -61,6 +62,7 @@ struct Machine {
     // DOS.
     std::vector<int> handles;            // handle - first_file_handle -> host descriptor, -1 free
     int16_t console_pending = -1;        // the scan code owed after a 0 from the console
+    std::string error_line;              // standard error, until its line is complete
 
     // Tests may watch the port traffic.
     std::vector<PortAccess>* port_trace = nullptr;

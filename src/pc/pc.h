@@ -60,7 +60,9 @@ void halt();
 // ---- DOS (interrupt 0x21) ------------------------------------------------------------------------
 
 constexpr int16_t dos_stdout = 1;
+constexpr int16_t dos_stderr = 2;  // reaches the host's standard error, a line at a time
 constexpr uint8_t access_read_only = 0;
+constexpr uint8_t access_read_write = 2;
 
 // AH = 0x3D: open an existing file in the current directory; -1 when it cannot be opened.
 int16_t dos_open(const char* name, uint8_t access);
@@ -74,6 +76,13 @@ int32_t dos_write(int16_t handle, const void* buffer, uint16_t count);
 int32_t dos_seek(int16_t handle, int32_t offset, uint8_t whence);
 // AH = 0x3E: 0, or -1 (a bad handle, or the data could not be kept).
 int16_t dos_close(int16_t handle);
+// AH = 0x41: deletes a file; 0, or -1.
+int16_t dos_delete(const char* name);
+// AH = 0x56: renames a file. Unlike DOS's, it also replaces an existing `to` (unless it is
+// read-only), in one step, so a new file takes an old one's place without a moment of neither.
+int16_t dos_rename(const char* from, const char* to);
+// AH = 0x47: the current directory, as a path of the host; false when it does not fit.
+bool dos_getcwd(char* buffer, std::size_t size);
 // AH = 0x07: one character from the console without echo; waits for a key. A key without a
 // character gives 0, and its scan code on the next call. Bus point while it waits.
 uint8_t dos_getch();

@@ -84,3 +84,39 @@ TEST_F(Dos, StandardOutputPrintsAtTheCursor) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CollectingHost : NullHost {
+    std::vector<std::string> lines;
+    void diagnostic(const std::string& line) override { lines.push_back(line); }
+};
+
+TEST_F(Dos, RenameReplacesAWritableFileButNotAReadOnlyOne) {
+    { std::ofstream("a.tmp") << "new"; }
+    { std::ofstream("a.kbd") << "old"; }
+    EXPECT_EQ(pc::dos_rename("a.tmp", "a.kbd"), 0);
+    EXPECT_EQ(content("a.kbd"), "new");
+    EXPECT_FALSE(fs::exists("a.tmp"));
+    { std::ofstream("b.tmp") << "new"; }
+    { std::ofstream("b.kbd") << "old"; }
+    fs::permissions("b.kbd", fs::perms::owner_read);
+    EXPECT_EQ(pc::dos_rename("b.tmp", "b.kbd"), -1);
+    EXPECT_EQ(content("b.kbd"), "old");
+    EXPECT_EQ(pc::dos_delete("b.tmp"), 0);
+    EXPECT_EQ(pc::dos_delete("b.kbd"), -1);
+    EXPECT_EQ(pc::dos_delete("none"), -1);
+}
+
+TEST(DosStderr, ReachesTheHostALineAtATime) {
+    CollectingHost host;
+    pc::run(host, pc::Settings{0}, [] {
+        pc::dos_write(pc::dos_stderr, "one\r\ntw", 7);
+        pc::dos_write(pc::dos_stderr, "o\nthree", 7);
+        return 0;
+    });
+    EXPECT_EQ(host.lines, (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(pc::screen().text[0] & 0xFF, ' ');  // nothing on the screen
+}
+
+}  // namespace
