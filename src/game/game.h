@@ -62,8 +62,8 @@ extern double zoom;
 
 void resetgame();      // state.cpp
 void keypress();       // keyboard.cpp: the routine on vector 9 during a match
-int kb_ready();        // keyboard.cpp
-int kb_reset();        // keyboard.cpp
+int kb_ready();        // kbvector.cpp
+int kb_reset();        // kbvector.cpp
 void readsetup();      // keyboard.cpp
 void screenall();      // view.cpp
 void play(int16_t* score);  // match.cpp

@@ -1,17 +1,15 @@
-// The game's own keyboard routine during a match, its installation, and the key bindings file.
+// The game's own keyboard routine during a match, and the key bindings file.
 #include "game.h"
+#include "kbvector.h"
 #include "pc/pc.h"
 
 namespace {
 
-constexpr uint8_t keyboard_vector = 9;
 constexpr uint16_t keyboard_data = 0x60;
 constexpr uint16_t interrupt_controller = 0x20;
 constexpr uint8_t end_of_interrupt = 0x20;
 constexpr uint8_t break_bit = 0x80;
 constexpr unsigned char esc_code = 1;
-
-pc::isr oldhandler = nullptr;
 
 }  // namespace
 
@@ -38,20 +36,6 @@ void keypress() {
     if (key == keys[9]) fire2 = stat;
 
     pc::outp(interrupt_controller, end_of_interrupt);
-}
-
-// Must alternate with kb_reset: a second call in a row would save keypress itself.
-int kb_ready() {
-    oldhandler = pc::dos_getvect(keyboard_vector);
-    pc::dos_setvect(keyboard_vector, keypress);
-    return 0;
-}
-
-// The system's routine is called once as if by an interrupt, so it sees the keyboard again.
-int kb_reset() {
-    pc::dos_setvect(keyboard_vector, oldhandler);
-    pc::call_as_interrupt(oldhandler);
-    return 0;
 }
 
 // Nothing is checked: a missing file leaves every binding 0, a short one the rest 0.

@@ -1,0 +1,112 @@
+#include "zrvsetup.h"
+
+#include <cstdio>
+
+#include "kbvector.h"
+#include "pc/pc.h"
+
+unsigned char keys[10];
+volatile unsigned char keystat;
+volatile int16_t ki;
+volatile int16_t waiting;
+
+namespace {
+
+constexpr uint16_t keyboard_data = 0x60;
+constexpr uint16_t interrupt_controller = 0x20;
+constexpr uint8_t end_of_interrupt = 0x20;
+constexpr int16_t slots = 10;
+constexpr const char* bindings_file = "zorvane.kbd";
+// The new bindings are written beside the old ones first, so a failed write leaves them whole.
+constexpr const char* new_bindings_file = "zorvane.$$$";
+
+// Straight to the text screen at the cursor, not through standard output.
+void cputs(const char* text) {
+    while (*text) pc::bios_teletype(*text++);
+}
+
+template <typename... Args>
+void cprintf(const char* format, Args... args) {
+    char line[80];
+    std::snprintf(line, sizeof line, format, args...);
+    cputs(line);
+}
+
+bool save_keys() {
+    const int16_t o = pc::dos_create(new_bindings_file);
+    if (o < 0) return false;
+    const bool written = pc::dos_write(o, keys, sizeof keys) == static_cast<int32_t>(sizeof keys);
+    const bool closed = pc::dos_close(o) == 0;
+    if (written && closed && pc::dos_rename(new_bindings_file, bindings_file) == 0) return true;
+    pc::dos_delete(new_bindings_file);
+    return false;
+}
+
+}  // namespace
+
+// Acts only while a prompt waits. A make byte only ends the wait; the code is stored, passed on
+// and shown when its break byte comes. While disarmed the byte is not taken from the port: the
+// interrupt is only acknowledged, and the byte is dropped.
+void keypress() {
+    if (waiting) {
+        pc::disable();
+        keystat = 0;
+        unsigned char key = pc::inp(keyboard_data);
+        if (key < 0x80) {
+            keystat = 1;
+        } else {
+            key = static_cast<unsigned char>(key - 0x80);
+            // Ten slots: codes beyond the tenth are dropped, neither stored nor shown.
+            if (ki < slots) {
+                keys[ki] = key;
+                ki = static_cast<int16_t>(ki + 1);
+                pc::call_as_interrupt(oldhandler);
+                cprintf("%d", key);
+            } else {
+                pc::call_as_interrupt(oldhandler);
+            }
+        }
+        pc::enable();
+    }
+    pc::outp(interrupt_controller, end_of_interrupt);
+}
+
+void inputkey() {
+    keystat = 0;
+    waiting = 1;
+    while (!keystat) pc::halt();
+    pc::delay(500);
+    waiting = 0;
+}
+
+int zrvsetup_main() {
+    for (unsigned char& k : keys) k = 0;
+    cputs("\n\rZorvane keys setup\n\r-------------------");
+    waiting = 0;
+    cputs("\n\n\rWait... initializing");
+    pc::delay(500);
+    kb_ready();
+    for (int player = 1; player <= 2; ++player) {
+        cprintf("\n\r\n\rPlayer %d\n\r--------\n\rTurbo boost:", player);
+        inputkey();
+        static const char* const prompts[] = {"\n\rTurn left:", "\n\rTurn right:", "\n\rCharge shell:",
+                                              "\n\rFire shell:"};
+        for (const char* prompt : prompts) {
+            cputs(prompt);
+            inputkey();
+        }
+    }
+    pc::call_as_interrupt(oldhandler);
+    kb_reset();
+    ki = 0;
+    while (ki < slots) {
+        cprintf("\n\r%d", keys[ki]);
+        ki = static_cast<int16_t>(ki + 1);
+    }
+    if (!save_keys()) {
+        // Players must not leave believing their keys were kept.
+        cputs("\n\rThe keys could not be saved to zorvane.kbd");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,14 @@
+// The key setup program: asks both players for five keys each, catches their codes at the
+// keyboard hardware, lists them and writes the key bindings file.
+#pragma once
+
+#include <cstdint>
+
+extern unsigned char keys[10];      // the caught codes, in the order they were caught
+extern volatile unsigned char keystat;
+extern volatile int16_t ki;
+extern volatile int16_t waiting;
+
+void keypress();
+void inputkey();
+int zrvsetup_main();
