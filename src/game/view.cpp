@@ -1,11 +1,11 @@
 // The picture of a frame: the arena through a camera that keeps both ships in view, the status
 // panel, and the hit test that runs while a ship is drawn.
-#include <algorithm>
 #include <cmath>
 
 #include "game.h"
 #include "pictures.h"
 #include "ptrgraph.h"
+#include "scaled.h"
 #include "whole.h"
 
 namespace {
@@ -17,27 +17,6 @@ constexpr unsigned char divider_colour = 150;
 constexpr unsigned char end_mark_colour = 200;
 constexpr unsigned char blast_above = 140;  // blast colours are 141 and up, nothing else is
 constexpr int bar_width = 6;
-
-// The offsets a scaled picture of half size h covers on the screen, one way: from the
-// truncation of -h*zoom while h*zoom stays above the offset. With zoom in (0, 1] that is at
-// most 2h offsets, each with its own source index.
-struct scaled_span {
-    int first = 0;
-    int count = 0;
-    int source[60];  // source row or column for offset first + i
-};
-
-// Beyond the ends of the range the division can round the index out to 2h; it is held at 2h - 1.
-scaled_span span_of(int h, double zoom) {
-    scaled_span sp;
-    const double reach = h * zoom;
-    sp.first = trunc_to<int>(-reach);
-    for (int off = sp.first; reach > off && sp.count < 2 * h; ++off) {
-        const int index = trunc_to<int>(off / zoom + h);
-        sp.source[sp.count++] = std::clamp(index, 0, 2 * h - 1);
-    }
-    return sp;
-}
 
 // The view never magnifies: zoom lies in (0, 1]. Anything else is held there (or draws
 // nothing), so no offset range can outgrow its picture.
