@@ -1,0 +1,103 @@
+#include "recorder.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "keyscript.h"
+
+namespace host {
+
+namespace {
+
+bool same_point(const pc::BusPoint& a, const pc::BusPoint& b) {
+    return a.kind == b.kind && a.copies == b.copies && a.time_ns == b.time_ns;
+}
+
+// Milliseconds with just as many decimals as give back the exact nanosecond on replay.
+std::string ms_text(int64_t ns) {
+    if (ns < 0) ns = 0;
+    std::string text = std::to_string(ns / 1'000'000);
+    int64_t fraction = ns % 1'000'000;
+    if (fraction != 0) {
+        std::string digits = std::to_string(fraction);
+        digits.insert(0, 6 - digits.size(), '0');
+        while (digits.back() == '0') digits.pop_back();
+        text += "." + digits;
+    }
+    return text;
+}
+
+std::string stamp_of(const pc::BusPoint& at) {
+    if (at.kind == pc::BusKind::copy) return "#" + std::to_string(at.copies);
+    return ms_text(at.time_ns);
+}
+
+std::string hex_byte(uint8_t b) {
+    static const char digits[] = "0123456789abcdef";
+    return std::string("0x") + digits[b >> 4] + digits[b & 0xF];
+}
+
+std::string raw_line(uint8_t b) {
+    if (b < 0x80 || b == 0xE0 || b == 0xE1) return "down " + hex_byte(b);
+    return "up " + hex_byte(static_cast<uint8_t>(b & 0x7F));
+}
+
+std::string key_line(uint8_t b, const std::string& name) { return (b & 0x80 ? "up " : "down ") + name; }
+
+}  // namespace
+
+bool Recorder::open(const std::string& path, std::string* error) {
+    close();
+    file_ = std::fopen(path.c_str(), "w");
+    if (!file_) {
+        if (error) *error = "cannot write key recording \"" + path + "\": " + std::strerror(errno);
+        return false;
+    }
+    std::fputs("# Keys of a recorded run; replay with --input. One \"<stamp> <down|up> <key>\" a line.\n",
+               file_);
+    return true;
+}
+
+void Recorder::byte(const pc::BusPoint& at, uint8_t value) {
+    if (pending_prefix_ >= 0) {
+        const uint8_t prefix = static_cast<uint8_t>(pending_prefix_);
+        pending_prefix_ = -1;
+        if (same_point(at, pending_at_)) {
+            const std::string name = key_name(static_cast<uint8_t>(value & 0x7F), true);
+            if (!name.empty()) {
+                write_line(pending_at_, key_line(value, name));
+                return;
+            }
+        }
+        write_line(pending_at_, raw_line(prefix));
+    }
+    // The byte after a prefix decides whether the two make one named key.
+    if (value == 0xE0) {
+        pending_prefix_ = value;
+        pending_at_ = at;
+        return;
+    }
+    const std::string name = value == 0xE1 ? "" : key_name(static_cast<uint8_t>(value & 0x7F), false);
+    write_line(at, name.empty() ? raw_line(value) : key_line(value, name));
+}
+
+void Recorder::write_line(const pc::BusPoint& at, const std::string& what) {
+    if (!file_) return;
+    const std::string line = stamp_of(at) + " " + what + "\n";
+    std::fputs(line.c_str(), file_);
+}
+
+void Recorder::close() {
+    if (pending_prefix_ >= 0) {
+        write_line(pending_at_, raw_line(static_cast<uint8_t>(pending_prefix_)));
+        pending_prefix_ = -1;
+    }
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+}
+
+Recorder::~Recorder() { close(); }
+
+}  // namespace host
