@@ -1,0 +1,19 @@
+// The colour a DAC entry shows. The DAC keeps six bits a component, so a program that writes
+// a larger value sees only its low six bits on the screen.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "pc/host_link.h"
+#include "png.h"
+
+namespace host {
+
+inline uint8_t shown_component(uint8_t v) { return dac_to_8bit(static_cast<uint8_t>(v & 0x3F)); }
+
+inline std::array<uint8_t, 3> shown_colour(const pc::RGB& c) {
+    return {shown_component(c.red), shown_component(c.green), shown_component(c.blue)};
+}
+
+}  // namespace host
