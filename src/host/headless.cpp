@@ -1,0 +1,152 @@
+#include "headless.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+#include "png.h"
+#include "render.h"
+
+namespace host {
+
+namespace {
+
+// A stamp's milliseconds as machine nanoseconds; stamps past the end of time saturate.
+int64_t stamp_ns(double ms) {
+    const double ns = ms * 1e6;
+    if (!(ns < 9.2e18)) return std::numeric_limits<int64_t>::max();
+    if (ns <= 0) return 0;
+    return std::llround(ns);
+}
+
+uint64_t stamp_copies(double count) {
+    if (!(count < 1.8e19)) return std::numeric_limits<uint64_t>::max();
+    if (count <= 0) return 0;
+    return static_cast<uint64_t>(count);
+}
+
+bool reached(const Stamp& s, const pc::BusPoint& at) {
+    return s.kind == Stamp::ms ? at.time_ns >= stamp_ns(s.value) : at.copies >= stamp_copies(s.value);
+}
+
+std::string frame_name(uint64_t copies) {
+    char name[40];
+    std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(copies));
+    return name;
+}
+
+// The PNG writer may already name the file in its message; say it once either way.
+std::string write_failure(const std::string& path, const std::string& error) {
+    if (error.find(path) != std::string::npos) return error;
+    return "cannot write \"" + path + "\": " + error;
+}
+
+bool write_text_file(const std::string& path, const std::string& text, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) {
+        error = std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const int write_errno = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed) {
+        error = std::strerror(written ? errno : write_errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool HeadlessHost::start(const Options& options, std::string& error) {
+    options_ = options;
+    events_.clear();
+    next_ = 0;
+    release_next_ = false;
+    output_errors_.clear();
+    recorder_.close();
+    recording_ = false;
+    if (!options_.input.empty() && !load_key_script(options_.input, events_, error)) return false;
+    if (!options_.shots_dir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options_.shots_dir, ec);
+        if (ec) {
+            error = "cannot make the shots folder \"" + options_.shots_dir + "\": " + ec.message();
+            return false;
+        }
+    }
+    if (!options_.record.empty()) {
+        if (!recorder_.open(options_.record, &error)) return false;
+        recording_ = true;
+    }
+    return true;
+}
+
+bool HeadlessHost::due(const KeyEvent& e, const pc::BusPoint& at) const { return reached(e.stamp, at); }
+
+void HeadlessHost::pump(const pc::BusPoint& at, pc::KeySink& keys) {
+    if (options_.until && reached(*options_.until, at)) throw pc::RunEnd{0, ""};
+    // File order is delivery order: an event waits for every one before it, whatever its stamp.
+    while (next_ < events_.size() && (release_next_ || due(events_[next_], at))) {
+        release_next_ = false;
+        for (const uint8_t b : events_[next_].bytes) {
+            keys.key_byte(b);
+            if (recording_) recorder_.byte(at, b);
+        }
+        ++next_;
+    }
+}
+
+int64_t HeadlessHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) {
+    const bool open_wait = kind == pc::WaitKind::input;
+    int64_t to = until_ns;
+    if (release_next_) {
+        to = at.time_ns;
+    } else if (next_ < events_.size()) {
+        const Stamp& s = events_[next_].stamp;
+        if (s.kind == Stamp::ms) {
+            const int64_t t = stamp_ns(s.value);
+            to = open_wait ? t : std::min(until_ns, t);
+        } else if (open_wait) {
+            // While the program halts or reads the console no copy can come: the key is due now.
+            release_next_ = true;
+            to = at.time_ns;
+        }
+    } else if (open_wait) {
+        throw pc::RunEnd{0, "the key script has no more events"};
+    }
+    if (options_.until && options_.until->kind == Stamp::ms) to = std::min(to, stamp_ns(options_.until->value));
+    return std::max(to, at.time_ns);
+}
+
+void HeadlessHost::copied(const pc::ScreenView& screen, const pc::BusPoint& at) {
+    if (options_.shots_dir.empty()) return;
+    const auto& only = options_.shot_at;
+    if (!only.empty() && std::find(only.begin(), only.end(), at.copies) == only.end()) return;
+    const std::string path = (std::filesystem::path(options_.shots_dir) / frame_name(at.copies)).string();
+    std::string error;
+    if (!write_screen_png(path, screen, &error)) throw pc::RunEnd{1, write_failure(path, error)};
+}
+
+void HeadlessHost::finished(const pc::ScreenView& screen) {
+    if (recording_) {
+        recorder_.close();
+        recording_ = false;
+    }
+    auto failed = [this](const std::string& path, const std::string& error) {
+        if (!output_errors_.empty()) output_errors_ += '\n';
+        output_errors_ += write_failure(path, error);
+    };
+    std::string error;
+    if (!options_.screen_out.empty() && !write_screen_png(options_.screen_out, screen, &error))
+        failed(options_.screen_out, error);
+    if (!options_.text_out.empty() && !write_text_file(options_.text_out, text_screen_lines(screen), error))
+        failed(options_.text_out, error);
+}
+
+}  // namespace host
