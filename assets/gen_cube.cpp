@@ -43,33 +43,31 @@ double sphere_lighting(Point p, Point centre, double radius) {
     return clamp01(nx * light.x + ny * light.y + nz * light.z);
 }
 
-// A figure drawn in its own coordinates, placed by a turn, a size and a position on the face.
-struct Placement {
-    Point centre;
-    double angle = 0, scale = 1;
-    Point local(Point p) const { return rotated(p - centre, {0, 0}, -angle) * (1 / scale); }
-};
-
 void paint_plate(Canvas& c) {
     // A soft diagonal shading, lighter toward the light.
-    c.glaze(whole, [](Point) { return 1.0; },
-            [](Point p) { return ramp({plate_light, plate_mid, plate_dark}, (p.x + p.y) / (2.0 * side)); });
+    c.glaze(
+        whole, [](Point) { return 1.0; },
+        [](Point p) {
+            return ramp({plate_light, plate_mid, plate_dark}, (p.x + p.y) / (2.0 * side));
+        });
 }
 
 void paint_stars(Canvas& c, std::initializer_list<Point> stars) {
     for (Point s : stars)
-        c.fill({s.x - 2, s.y - 2, s.x + 2, s.y + 2}, [s](Point p) { return length(p - s) < 0.75; },
-               [](Point) { return white; });
+        c.fill(
+            {s.x - 2, s.y - 2, s.x + 2, s.y + 2}, [s](Point p) { return length(p - s) < 0.75; },
+            [](Point) { return white; });
 }
 
 // A four-pointed glint: two thin crossing diamonds.
 void paint_sparkle(Canvas& c, Point at, double size) {
-    c.fill({at.x - size, at.y - size, at.x + size, at.y + size},
-           [at, size](Point p) {
-               const double dx = std::abs(p.x - at.x), dy = std::abs(p.y - at.y);
-               return dx / size + dy / (size * 0.22) < 1 || dy / size + dx / (size * 0.22) < 1;
-           },
-           [](Point) { return white; });
+    c.fill(
+        {at.x - size, at.y - size, at.x + size, at.y + size},
+        [at, size](Point p) {
+            const double dx = std::abs(p.x - at.x), dy = std::abs(p.y - at.y);
+            return dx / size + dy / (size * 0.22) < 1 || dy / size + dx / (size * 0.22) < 1;
+        },
+        [](Point) { return white; });
 }
 
 // The rim: a red line round the plate, a light bevel on the top and left, a shadow on the other two.
@@ -101,21 +99,22 @@ void paint_ship_face(Canvas& c) {
     for (double jet_y : {0.0, -ship::pod_offset, ship::pod_offset}) {
         const double start = jet_y == 0 ? ship::stern : ship::pod_back - 1;
         const double reach = jet_y == 0 ? 16 : 10, width = jet_y == 0 ? 3.0 : 2.0;
-        c.glaze(whole,
-                [&, jet_y, start, reach, width](Point p) {
-                    const Point q = placed.local(p);
-                    const double along = (start - q.x) / reach;  // 0 at the nozzle, 1 at the tip
-                    if (along < 0 || along > 1) return 0.0;
-                    const double half = width * (1 - along * 0.75);
-                    const double across = std::abs(q.y - jet_y) / half;
-                    return (1 - along * along) * (1 - smoothstep(0.5, 1.0, across));
-                },
-                [&, jet_y, start, reach](Point p) {
-                    const Point q = placed.local(p);
-                    const double along = (start - q.x) / reach;
-                    const double core = 1 - std::abs(q.y - jet_y) / 2.0;
-                    return ramp({white, orange_light, orange, red}, along * 1.3 - core * 0.3);
-                });
+        c.glaze(
+            whole,
+            [&, jet_y, start, reach, width](Point p) {
+                const Point q = placed.local(p);
+                const double along = (start - q.x) / reach;  // 0 at the nozzle, 1 at the tip
+                if (along < 0 || along > 1) return 0.0;
+                const double half = width * (1 - along * 0.75);
+                const double across = std::abs(q.y - jet_y) / half;
+                return (1 - along * along) * (1 - smoothstep(0.5, 1.0, across));
+            },
+            [&, jet_y, start, reach](Point p) {
+                const Point q = placed.local(p);
+                const double along = (start - q.x) / reach;
+                const double core = 1 - std::abs(q.y - jet_y) / 2.0;
+                return ramp({white, orange_light, orange, red}, along * 1.3 - core * 0.3);
+            });
     }
 
     for (int side : {-1, 1}) {
@@ -145,7 +144,8 @@ void paint_ship_face(Canvas& c) {
         return ramp({red_dark, red, orange, orange_light, white}, lit);
     });
 
-    c.fill(whole, in_ship(ship::in_canopy), [&](Point p) { return placed.local(p).y < -0.2 ? white : plate_mid; });
+    c.fill(whole, in_ship(ship::in_canopy),
+           [&](Point p) { return placed.local(p).y < -0.2 ? white : plate_mid; });
 
     paint_rim(c);
 }
@@ -173,23 +173,29 @@ void paint_planet_face(Canvas& c) {
         return q.x > 0 && q.y > 0 && q.x < radius + 2 ? mix(band, plate_dark, 0.6) : band;
     };
 
-    c.fill(whole, [&](Point p) { return on_ring(p, true); }, ring_paint);
+    c.fill(
+        whole, [&](Point p) { return on_ring(p, true); }, ring_paint);
 
     // The globe: lit from the top left, with bands of weather across it.
-    c.fill({centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius},
-           [&](Point p) { return length(p - centre) < radius; },
-           [&](Point p) {
-               const double lit = sphere_lighting(p, centre, radius);
-               const double bands = 0.09 * std::sin((p.y - centre.y + 0.35 * (p.x - centre.x)) * 0.9);
-               return ramp({red_dark, red_dark, red, orange, orange_light, white}, lit * 0.92 + bands);
-           });
+    c.fill(
+        {centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius},
+        [&](Point p) { return length(p - centre) < radius; },
+        [&](Point p) {
+            const double lit = sphere_lighting(p, centre, radius);
+            const double bands = 0.09 * std::sin((p.y - centre.y + 0.35 * (p.x - centre.x)) * 0.9);
+            return ramp({red_dark, red_dark, red, orange, orange_light, white}, lit * 0.92 + bands);
+        });
 
-    c.fill(whole, [&](Point p) { return on_ring(p, false); }, ring_paint);
+    c.fill(
+        whole, [&](Point p) { return on_ring(p, false); }, ring_paint);
 
     // A small moon keeping its distance.
     const Point moon{41, 10};
-    c.fill({moon.x - 4, moon.y - 4, moon.x + 4, moon.y + 4}, [&](Point p) { return length(p - moon) < 3.4; },
-           [&](Point p) { return ramp({screen_lilac, plate_mid, plate_light, white}, sphere_lighting(p, moon, 3.4)); });
+    c.fill(
+        {moon.x - 4, moon.y - 4, moon.x + 4, moon.y + 4}, [&](Point p) { return length(p - moon) < 3.4; },
+        [&](Point p) {
+            return ramp({screen_lilac, plate_mid, plate_light, white}, sphere_lighting(p, moon, 3.4));
+        });
 
     paint_rim(c);
 }
@@ -209,8 +215,9 @@ void paint_shell_face(Canvas& c) {
     // Speed lines beside the trail.
     for (double offset : {-10.0, 9.0, 14.0}) {
         const Point a = tail + normal * offset + along * 8, b = head + normal * offset - along * 12;
-        c.glaze(whole, [&, a, b](Point p) { return 0.8 * (1 - smoothstep(0.3, 0.8, segment_distance(p, a, b))); },
-                [](Point) { return plate_light; });
+        c.glaze(
+            whole, [&, a, b](Point p) { return 0.8 * (1 - smoothstep(0.3, 0.8, segment_distance(p, a, b))); },
+            [](Point) { return plate_light; });
     }
 
     // Puffs of smoke, each smaller and cooler than the one before, back toward the tail.
@@ -220,25 +227,28 @@ void paint_shell_face(Canvas& c) {
         const double t = distance / trail_length;
         const Point at = head - along * distance + normal * ((dice.unit() - 0.5) * 3 * t);
         const Colour col = ramp({orange_light, orange, red, red_dark}, t * 1.2);
-        c.fill({at.x - r, at.y - r, at.x + r, at.y + r}, [at, r](Point p) { return length(p - at) < r; },
-               [at, r, col, t](Point p) {
-                   // Each puff is lit on its top left like the rest.
-                   return mix(col, white, sphere_lighting(p, at, r) * 0.45 * (1 - t));
-               });
+        c.fill(
+            {at.x - r, at.y - r, at.x + r, at.y + r}, [at, r](Point p) { return length(p - at) < r; },
+            [at, r, col, t](Point p) {
+                // Each puff is lit on its top left like the rest.
+                return mix(col, white, sphere_lighting(p, at, r) * 0.45 * (1 - t));
+            });
         const double next = r * 0.74;
         distance += r + next + 1.2;
         r = next;
     }
 
     // A glow round the shell, then the shell itself, hot and round.
-    c.glaze(whole, [&](Point p) { return 0.85 * (1 - smoothstep(5.0, 10.0, length(p - head))); },
-            [](Point) { return white; });
+    c.glaze(
+        whole, [&](Point p) { return 0.85 * (1 - smoothstep(5.0, 10.0, length(p - head))); },
+        [](Point) { return white; });
     const double shell = 5.5;
-    c.fill({head.x - shell, head.y - shell, head.x + shell, head.y + shell},
-           [&](Point p) { return length(p - head) < shell; },
-           [&](Point p) {
-               return ramp({red_dark, red, orange, orange_light, white}, sphere_lighting(p, head, shell) * 1.05);
-           });
+    c.fill(
+        {head.x - shell, head.y - shell, head.x + shell, head.y + shell},
+        [&](Point p) { return length(p - head) < shell; },
+        [&](Point p) {
+            return ramp({red_dark, red, orange, orange_light, white}, sphere_lighting(p, head, shell) * 1.05);
+        });
 
     paint_rim(c);
 }
@@ -262,8 +272,9 @@ void paint_blast_face(Canvas& c) {
     const Point centre{25, 25};
 
     // The shock front, a pale ring racing outward.
-    c.glaze(whole, [&](Point p) { return 0.9 * (1 - smoothstep(0.4, 1.6, std::abs(length(p - centre) - 21))); },
-            [](Point) { return white; });
+    c.glaze(
+        whole, [&](Point p) { return 0.9 * (1 - smoothstep(0.4, 1.6, std::abs(length(p - centre) - 21))); },
+        [](Point) { return white; });
 
     // Debris thrown clear of the fire.
     Dice dice(11);
@@ -274,20 +285,31 @@ void paint_blast_face(Canvas& c) {
         const std::vector<Point> chip{rotated(at + Point{-1.6, -0.6}, at, a * 3),
                                       rotated(at + Point{1.4, -1.0}, at, a * 3),
                                       rotated(at + Point{0.4, 1.4}, at, a * 3)};
-        c.fill({at.x - 3, at.y - 3, at.x + 3, at.y + 3}, [chip](Point p) { return inside_polygon(chip, p); },
-               [](Point) { return red_dark; });
+        c.fill(
+            {at.x - 3, at.y - 3, at.x + 3, at.y + 3}, [chip](Point p) { return inside_polygon(chip, p); },
+            [](Point) { return red_dark; });
     }
 
     const auto outer = burst(centre, 11, 19, 9, 0.1, 3);
     const auto middle = burst(centre, 9, 14, 6.5, 0.45, 5);
     const auto inner = burst(centre, 7, 9, 4.5, 0.2, 9);
-    c.fill(whole, [&](Point p) { return inside_polygon(outer, p); },
-           [&](Point p) { return ramp({red, red_dark}, length(p - centre) / 19); });
-    c.fill(whole, [&](Point p) { return inside_polygon(middle, p); },
-           [&](Point p) { return ramp({orange_light, orange, red}, length(p - centre) / 14); });
-    c.fill(whole, [&](Point p) { return inside_polygon(inner, p); },
-           [&](Point p) { return ramp({white, orange_light, orange_light}, length(p - centre) / 9); });
-    c.fill(whole, [&](Point p) { return length(p - centre) < 3.2; }, [](Point) { return white; });
+    c.fill(
+        whole, [&](Point p) { return inside_polygon(outer, p); },
+        [&](Point p) {
+            return ramp({red, red_dark}, length(p - centre) / 19);
+        });
+    c.fill(
+        whole, [&](Point p) { return inside_polygon(middle, p); },
+        [&](Point p) {
+            return ramp({orange_light, orange, red}, length(p - centre) / 14);
+        });
+    c.fill(
+        whole, [&](Point p) { return inside_polygon(inner, p); },
+        [&](Point p) {
+            return ramp({white, orange_light, orange_light}, length(p - centre) / 9);
+        });
+    c.fill(
+        whole, [&](Point p) { return length(p - centre) < 3.2; }, [](Point) { return white; });
 
     paint_rim(c);
 }
@@ -299,12 +321,16 @@ void paint_emblem_face(Canvas& c) {
     const Point centre{25, 25};
 
     // A round badge: a red ring round a lighter disc.
-    c.fill(whole, [&](Point p) { return length(p - centre) < 21.5; }, [](Point) { return red_dark; });
-    c.fill(whole, [&](Point p) { return length(p - centre) < 19.8; },
-           [&](Point p) { return ramp({white, plate_light, plate_mid}, (length(p - centre + Point{6, 6}) / 28)); });
+    c.fill(
+        whole, [&](Point p) { return length(p - centre) < 21.5; }, [](Point) { return red_dark; });
+    c.fill(
+        whole, [&](Point p) { return length(p - centre) < 19.8; },
+        [&](Point p) {
+            return ramp({white, plate_light, plate_mid}, (length(p - centre + Point{6, 6}) / 28));
+        });
 
     // A bold Z, its thick strokes joined by a sharp diagonal.
-    const std::vector<Point> zed{{13, 12}, {37.5, 12}, {37.5, 17.5}, {21.5, 32.5}, {37.5, 32.5},
+    const std::vector<Point> zed{{13, 12},   {37.5, 12}, {37.5, 17.5}, {21.5, 32.5}, {37.5, 32.5},
                                  {37.5, 38}, {12.5, 38}, {12.5, 32.5}, {28.5, 17.5}, {13, 17.5}};
     auto edge_distance = [&](Point p) {
         double d = 1e9;
@@ -313,15 +339,22 @@ void paint_emblem_face(Canvas& c) {
         return d;
     };
     // Its shadow, cast down and to the right.
-    c.fill(whole, [&](Point p) { return inside_polygon(zed, p - Point{1.5, 1.5}); },
-           [](Point) { return plate_dark; });
-    c.fill(whole, [&](Point p) { return inside_polygon(zed, p); }, [&](Point p) {
-        if (edge_distance(p) < 1.1) return red_dark;
-        return ramp({orange_light, orange, red}, (p.y - 12) / 26);
-    });
+    c.fill(
+        whole,
+        [&](Point p) {
+            return inside_polygon(zed, p - Point{1.5, 1.5});
+        },
+        [](Point) { return plate_dark; });
+    c.fill(
+        whole, [&](Point p) { return inside_polygon(zed, p); },
+        [&](Point p) {
+            if (edge_distance(p) < 1.1) return red_dark;
+            return ramp({orange_light, orange, red}, (p.y - 12) / 26);
+        });
     // A glint along the top of the upper bar.
-    c.fill(whole, [](Point p) { return p.x > 14.5 && p.x < 36 && p.y > 13.2 && p.y < 14.2; },
-           [](Point) { return white; });
+    c.fill(
+        whole, [](Point p) { return p.x > 14.5 && p.x < 36 && p.y > 13.2 && p.y < 14.2; },
+        [](Point) { return white; });
 
     paint_sparkle(c, {8, 8}, 4.5);
     paint_sparkle(c, {42, 42}, 3.5);

@@ -67,8 +67,8 @@ void paint_label(Canvas& c, int x, int y, std::string_view text, Colour colour) 
 // ---- The name, in the BIOS's letters blown up and smoothed --------------------------------------
 
 constexpr std::string_view name = "ZORVANE";
-constexpr double letter_scale = 6;       // canvas pixels per glyph pixel
-constexpr double letter_advance = 7;     // glyph pixels from one letter to the next
+constexpr double letter_scale = 6;    // canvas pixels per glyph pixel
+constexpr double letter_advance = 7;  // glyph pixels from one letter to the next
 constexpr double name_top = 12;
 const double name_left = (width - letter_scale * (letter_advance * name.size() - 1)) / 2;
 
@@ -96,27 +96,41 @@ void paint_name(Canvas& c) {
     const double letter_height = 7 * letter_scale;
 
     // A purple glow and a deep shadow lift the name off the stars.
-    c.glaze(box, [](Point p) { return 0.55 * smoothstep(0.0, 0.5, name_field(p - Point{0, 0}) * 0.6 + name_field(p - Point{3, 3}) * 0.6); },
-            [](Point) { return purple; });
-    c.fill(box, [](Point p) { return name_field(p - Point{4, 4}) > 0.5; }, [](Point) { return purple; });
-    c.fill(box, [](Point p) { return name_field(p) > 0.22; }, [](Point) { return red_dark; });
+    c.glaze(
+        box,
+        [](Point p) {
+            const double near = 0.6 * (name_field(p) + name_field(p - Point{3, 3}));
+            return 0.55 * smoothstep(0.0, 0.5, near);
+        },
+        [](Point) { return purple; });
+    c.fill(
+        box,
+        [](Point p) {
+            return name_field(p - Point{4, 4}) > 0.5;
+        },
+        [](Point) { return purple; });
+    c.fill(
+        box, [](Point p) { return name_field(p) > 0.22; }, [](Point) { return red_dark; });
 
     // The face of the letters: polished metal, bright above a horizon and glowing below it, with
     // bevelled edges lit from the top left.
-    c.fill(box, [](Point p) { return name_field(p) > 0.5; }, [&](Point p) {
-        const double t = (p.y - name_top) / letter_height;
-        Colour base = t < 0.52 ? ramp({yellow, yellow, amber, orange}, t / 0.52)
-                               : ramp({brown, orange, amber, yellow}, (t - 0.52) / 0.48);
-        const double d = 0.8;
-        const double gx = name_field(p + Point{d, 0}) - name_field(p - Point{d, 0});
-        const double gy = name_field(p + Point{0, d}) - name_field(p - Point{0, d});
-        const double slope = std::sqrt(gx * gx + gy * gy);
-        if (slope < 1e-6) return base;
-        // The field rises inward; an edge whose outward side faces up and left catches the light.
-        const double facing = (gx * 0.7071 + gy * 0.7071) / slope;
-        const double bevel = clamp01(slope * 2.2);
-        return facing > 0 ? mix(base, yellow, facing * bevel) : mix(base, red_dark, -facing * bevel * 0.8);
-    });
+    c.fill(
+        box, [](Point p) { return name_field(p) > 0.5; },
+        [&](Point p) {
+            const double t = (p.y - name_top) / letter_height;
+            Colour base = t < 0.52 ? ramp({yellow, yellow, amber, orange}, t / 0.52)
+                                   : ramp({brown, orange, amber, yellow}, (t - 0.52) / 0.48);
+            const double d = 0.8;
+            const double gx = name_field(p + Point{d, 0}) - name_field(p - Point{d, 0});
+            const double gy = name_field(p + Point{0, d}) - name_field(p - Point{0, d});
+            const double slope = std::sqrt(gx * gx + gy * gy);
+            if (slope < 1e-6) return base;
+            // The field rises inward; an edge whose outward side faces up and left catches the light.
+            const double facing = (gx * 0.7071 + gy * 0.7071) / slope;
+            const double bevel = clamp01(slope * 2.2);
+            return facing > 0 ? mix(base, yellow, facing * bevel)
+                              : mix(base, red_dark, -facing * bevel * 0.8);
+        });
 }
 
 // ---- Space --------------------------------------------------------------------------------------
@@ -131,13 +145,16 @@ double galaxy(Point p) {
 
 void paint_space(Canvas& c) {
     // The galaxy seen edge on: a band of faint light, clumped and torn by dust.
-    c.glaze(whole,
-            [](Point p) {
-                const double light = smoothstep(0.3, 0.75, cloud(p * (1 / 30.0), 5));
-                const double dust = smoothstep(0.55, 0.75, cloud(p * (1 / 16.0) + Point{40, 9}, 21));
-                return galaxy(p) * (0.35 + 0.65 * light) * (1 - 0.7 * dust);
-            },
-            [](Point p) { return mix(Colour{8, 10, 12}, Colour{18, 22, 26}, cloud(p * (1 / 9.0), 33)); });
+    c.glaze(
+        whole,
+        [](Point p) {
+            const double light = smoothstep(0.3, 0.75, cloud(p * (1 / 30.0), 5));
+            const double dust = smoothstep(0.55, 0.75, cloud(p * (1 / 16.0) + Point{40, 9}, 21));
+            return galaxy(p) * (0.35 + 0.65 * light) * (1 - 0.7 * dust);
+        },
+        [](Point p) {
+            return mix(Colour{8, 10, 12}, Colour{18, 22, 26}, cloud(p * (1 / 9.0), 33));
+        });
 
     // Stars, thicker within the band.
     Dice dice(1994);
@@ -154,12 +171,13 @@ void paint_space(Canvas& c) {
     }
     // A few bright ones with rays.
     for (Point at : {Point{22, 76}, Point{300, 80}, Point{168, 66}, Point{196, 164}, Point{12, 182}}) {
-        c.glaze({at.x - 4, at.y - 4, at.x + 4, at.y + 4},
-                [at](Point p) {
-                    const double dx = std::abs(p.x - at.x), dy = std::abs(p.y - at.y);
-                    return (dx < 0.6 ? 1 - dy / 4 : 0) + (dy < 0.6 ? 1 - dx / 4 : 0);
-                },
-                [](Point) { return white; });
+        c.glaze(
+            {at.x - 4, at.y - 4, at.x + 4, at.y + 4},
+            [at](Point p) {
+                const double dx = std::abs(p.x - at.x), dy = std::abs(p.y - at.y);
+                return (dx < 0.6 ? 1 - dy / 4 : 0) + (dy < 0.6 ? 1 - dx / 4 : 0);
+            },
+            [](Point) { return white; });
     }
 }
 
@@ -168,29 +186,25 @@ void paint_space(Canvas& c) {
 void paint_planet(Canvas& c) {
     const Point centre{322, 240};
     const double r = 82;
-    c.fill({centre.x - r, centre.y - r, centre.x + r, centre.y + r}, [&](Point p) { return length(p - centre) < r; },
-           [&](Point p) {
-               const double nx = (p.x - centre.x) / r, ny = (p.y - centre.y) / r;
-               const double nz = std::sqrt(std::max(0.0, 1 - nx * nx - ny * ny));
-               const double lit = clamp01(-0.62 * nx - 0.7 * ny - 0.35 * nz);
-               // Bands follow the tilted latitude, stirred a little by the weather.
-               const double latitude = ny * 0.93 + nx * 0.37;
-               const double band = 0.5 + 0.5 * std::sin(latitude * 30 + 4 * cloud(p * (1 / 12.0), 3));
-               const Colour day = mix(orange, amber, band);
-               const Colour dusk = mix(Colour{20, 0, 0}, brown, band);
-               const Colour night = mix(Colour{4, 2, 2}, Colour{8, 6, 6}, band);
-               return lit < 0.3 ? mix(night, dusk, smoothstep(0.0, 0.3, lit)) : mix(dusk, day, smoothstep(0.3, 0.75, lit));
-           });
+    c.fill(
+        {centre.x - r, centre.y - r, centre.x + r, centre.y + r},
+        [&](Point p) { return length(p - centre) < r; },
+        [&](Point p) {
+            const double nx = (p.x - centre.x) / r, ny = (p.y - centre.y) / r;
+            const double nz = std::sqrt(std::max(0.0, 1 - nx * nx - ny * ny));
+            const double lit = clamp01(-0.62 * nx - 0.7 * ny - 0.35 * nz);
+            // Bands follow the tilted latitude, stirred a little by the weather.
+            const double latitude = ny * 0.93 + nx * 0.37;
+            const double band = 0.5 + 0.5 * std::sin(latitude * 30 + 4 * cloud(p * (1 / 12.0), 3));
+            const Colour day = mix(orange, amber, band);
+            const Colour dusk = mix(Colour{20, 0, 0}, brown, band);
+            const Colour night = mix(Colour{4, 2, 2}, Colour{8, 6, 6}, band);
+            return lit < 0.3 ? mix(night, dusk, smoothstep(0.0, 0.3, lit))
+                             : mix(dusk, day, smoothstep(0.3, 0.75, lit));
+        });
 }
 
 // ---- The two ships ------------------------------------------------------------------------------
-
-struct Placement {
-    Point centre;
-    double angle, scale;
-    Point local(Point p) const { return rotated(p - centre, {0, 0}, -angle) * (1 / scale); }
-    Box box() const { return {centre.x - 30 * scale, centre.y - 30 * scale, centre.x + 30 * scale, centre.y + 30 * scale}; }
-};
 
 // Lit from the top left in screen terms: how much the side `side` of a part faces the light.
 double facing_light(const Placement& at, int side) {
@@ -200,27 +214,28 @@ double facing_light(const Placement& at, int side) {
 }
 
 void paint_ship(Canvas& c, const Placement& at, Colour trim, Colour trim_light) {
-    const Box box = at.box();
+    const Box box = at.reach(30);
     auto in = [&](auto test) { return [&, test](Point p) { return test(at.local(p)); }; };
 
     // Jets from the hull and both engines.
     for (double jet_y : {0.0, -ship::pod_offset, ship::pod_offset}) {
         const double start = jet_y == 0 ? ship::stern : ship::pod_back - 1;
         const double reach = jet_y == 0 ? 20 : 12, half_width = jet_y == 0 ? 3.0 : 2.0;
-        c.glaze(box,
-                [&, jet_y, start, reach, half_width](Point p) {
-                    const Point q = at.local(p);
-                    const double along = (start - q.x) / reach;
-                    if (along < 0 || along > 1) return 0.0;
-                    const double across = std::abs(q.y - jet_y) / (half_width * (1 - along * 0.7));
-                    return (1 - along * along) * (1 - smoothstep(0.45, 1.0, across));
-                },
-                [&, jet_y, start, reach](Point p) {
-                    const Point q = at.local(p);
-                    const double along = (start - q.x) / reach;
-                    const double core = 1 - std::abs(q.y - jet_y) / 2.0;
-                    return ramp({white, yellow, amber, orange, red}, along * 1.3 - core * 0.3);
-                });
+        c.glaze(
+            box,
+            [&, jet_y, start, reach, half_width](Point p) {
+                const Point q = at.local(p);
+                const double along = (start - q.x) / reach;
+                if (along < 0 || along > 1) return 0.0;
+                const double across = std::abs(q.y - jet_y) / (half_width * (1 - along * 0.7));
+                return (1 - along * along) * (1 - smoothstep(0.45, 1.0, across));
+            },
+            [&, jet_y, start, reach](Point p) {
+                const Point q = at.local(p);
+                const double along = (start - q.x) / reach;
+                const double core = 1 - std::abs(q.y - jet_y) / 2.0;
+                return ramp({white, yellow, amber, orange, red}, along * 1.3 - core * 0.3);
+            });
     }
 
     const double upper_lit = facing_light(at, -1);  // how well the upper wing faces the light
@@ -266,20 +281,28 @@ void paint_ship(Canvas& c, const Placement& at, Colour trim, Colour trim_light) 
 void paint_shell(Canvas& c, Point from, Point head) {
     const Point along = (head - from) * (1 / length(head - from));
     const double trail = length(head - from);
-    c.glaze({std::min(from.x, head.x) - 8, std::min(from.y, head.y) - 8, std::max(from.x, head.x) + 8,
-             std::max(from.y, head.y) + 8},
-            [&](Point p) {
-                const double t = dot(p - from, along) / trail;  // 0 at the start, 1 at the shell
-                if (t < 0 || t > 1) return 0.0;
-                const double across = length(p - (from + along * (t * trail)));
-                const double half = 0.4 + 2.2 * t;
-                return t * t * (1 - smoothstep(half * 0.4, half, across));
-            },
-            [&](Point p) { return ramp({red, orange, yellow}, dot(p - from, along) / trail); });
-    c.glaze({head.x - 8, head.y - 8, head.x + 8, head.y + 8},
-            [&](Point p) { return 0.7 * (1 - smoothstep(2.5, 7.0, length(p - head))); }, [](Point) { return amber; });
-    c.fill({head.x - 4, head.y - 4, head.x + 4, head.y + 4}, [&](Point p) { return length(p - head) < 2.8; },
-           [&](Point p) { return length(p - head + Point{0.8, 0.8}) < 1.3 ? white : yellow; });
+    c.glaze(
+        {std::min(from.x, head.x) - 8, std::min(from.y, head.y) - 8, std::max(from.x, head.x) + 8,
+         std::max(from.y, head.y) + 8},
+        [&](Point p) {
+            const double t = dot(p - from, along) / trail;  // 0 at the start, 1 at the shell
+            if (t < 0 || t > 1) return 0.0;
+            const double across = length(p - (from + along * (t * trail)));
+            const double half = 0.4 + 2.2 * t;
+            return t * t * (1 - smoothstep(half * 0.4, half, across));
+        },
+        [&](Point p) {
+            return ramp({red, orange, yellow}, dot(p - from, along) / trail);
+        });
+    c.glaze(
+        {head.x - 8, head.y - 8, head.x + 8, head.y + 8},
+        [&](Point p) { return 0.7 * (1 - smoothstep(2.5, 7.0, length(p - head))); },
+        [](Point) { return amber; });
+    c.fill(
+        {head.x - 4, head.y - 4, head.x + 4, head.y + 4}, [&](Point p) { return length(p - head) < 2.8; },
+        [&](Point p) {
+            return length(p - head + Point{0.8, 0.8}) < 1.3 ? white : yellow;
+        });
 }
 
 // ---- The score panel ----------------------------------------------------------------------------
@@ -294,9 +317,11 @@ void paint_score_panel(Canvas& c) {
         const double y = std::clamp(p.y, panel.y0 + 5, panel.y1 - 5);
         return length(p - Point{x, y}) < r;
     };
-    c.fill(panel, [&](Point p) { return in_plate(p, 0); },
-           [](Point p) { return p.y < panel.y0 + 2 ? steel_light : steel; });
-    c.fill(panel, [&](Point p) { return in_plate(p, 1.2); }, [](Point) { return black; });
+    c.fill(
+        panel, [&](Point p) { return in_plate(p, 0); },
+        [](Point p) { return p.y < panel.y0 + 2 ? steel_light : steel; });
+    c.fill(
+        panel, [&](Point p) { return in_plate(p, 1.2); }, [](Point) { return black; });
 
     paint_text(c, 240 - 16, 106, "WINS", steel_light);
     paint_text(c, first_count_left - 24, counts_top, "P1", sky_blue);

@@ -83,6 +83,18 @@ struct Box {
     double x0, y0, x1, y1;
 };
 
+// A figure drawn in its own coordinates, placed by a turn, a size and a position on the canvas.
+struct Placement {
+    Point centre;
+    double angle = 0, scale = 1;
+    Point local(Point p) const { return rotated(p - centre, {0, 0}, -angle) * (1 / scale); }
+    // The square round the centre that holds everything within `radius` of the figure's origin.
+    Box reach(double radius) const {
+        const double r = radius * scale;
+        return {centre.x - r, centre.y - r, centre.x + r, centre.y + r};
+    }
+};
+
 class Canvas {
 public:
     Canvas(int width, int height, Colour ground)
@@ -211,7 +223,8 @@ private:
 // Smooth value noise summed over a few octaves, 0 to about 1: the texture of clouds and gas.
 inline double cloud(Point p, uint32_t seed, int octaves = 4) {
     auto lattice = [seed](int x, int y) {
-        uint32_t h = static_cast<uint32_t>(x) * 0x8DA6B343u ^ static_cast<uint32_t>(y) * 0xD8163841u ^ seed * 0xCB1AB31Fu;
+        uint32_t h = static_cast<uint32_t>(x) * 0x8DA6B343u ^ static_cast<uint32_t>(y) * 0xD8163841u ^
+                     seed * 0xCB1AB31Fu;
         h ^= h >> 13;
         h *= 0x5BD1E995u;
         h ^= h >> 15;

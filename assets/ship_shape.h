@@ -19,7 +19,7 @@ constexpr double stern = -14.5;
 constexpr double nose = 20;
 
 inline const std::vector<Point>& hull() {
-    static const std::vector<Point> outline{{nose, 0},   {9, -4},     {-10, -4.6}, {stern, -3.2},
+    static const std::vector<Point> outline{{nose, 0},    {9, -4},    {-10, -4.6}, {stern, -3.2},
                                             {stern, 3.2}, {-10, 4.6}, {9, 4}};
     return outline;
 }
