@@ -1,6 +1,7 @@
 // The picture of a frame: the arena through a camera that keeps both ships in view, the status
 // panel, and the hit test that runs while a ship is drawn.
 #include <cmath>
+#include <cstring>
 
 #include "game.h"
 #include "pictures.h"
@@ -119,11 +120,18 @@ void bomb::zoomshow(int32_t bx, int32_t by, double zoom) { draw_clipped(bombpic,
 
 void bomb::showblast(int32_t bx, int32_t by, double zoom) { draw_clipped(blastpic, bx, by, zoom); }
 
-// The panel icon: the turned picture whole, zeros included, so it is an opaque square. Every
-// pixel has its own place, so the rows can go in memory order.
+bool on_screen(int32_t x0, int32_t y0, int32_t side) {
+    return x0 >= 0 && x0 + side <= scr_width && y0 >= 0 && y0 + side <= scr_height;
+}
+
+// The panel icon: the turned picture whole, zeros included, so it is an opaque square.
 void ship::nozoomshow(int32_t bx, int32_t by) {
-    for (int yy = -30; yy < 30; ++yy)
-        for (int xx = -30; xx < 30; ++xx)
+    if (on_screen(bx - 30, by - 30, 60)) {
+        for (int yy = -30; yy < 30; ++yy) std::memcpy(&scr[(by + yy) * scr_width + bx - 30], curpic[yy + 30], 60);
+        return;
+    }
+    for (int xx = -30; xx < 30; ++xx)
+        for (int yy = -30; yy < 30; ++yy)
             ptrpset(static_cast<int16_t>(bx + xx), static_cast<int16_t>(by + yy), curpic[yy + 30][xx + 30]);
 }
 
@@ -132,13 +140,35 @@ void ship::nozoomshow(int32_t bx, int32_t by) {
 void ship::zoomshow(int32_t bx, int32_t by, double zoom) {
     if (!usable(zoom)) return;
     const scaled_span sp = span_of(30, zoom);
+    const int32_t x0 = bx + sp.first, y0 = by + sp.first;
+
+    if (on_screen(x0, y0, sp.count)) {
+        // Where the camera always puts a ship. The positions of the square are all different
+        // pixels, and dodamage looks at the world, not at the picture: so looking at the whole
+        // square first and drawing it afterwards finds and draws exactly the same.
+        bool blast = false;
+        for (int j = 0; j < sp.count && !blast; ++j) {
+            const unsigned char* under = &scr[(y0 + j) * scr_width + x0];
+            for (int i = 0; i < sp.count; ++i) blast |= under[i] > blast_above;
+        }
+        if (blast) dodamage();
+        for (int j = 0; j < sp.count; ++j) {
+            unsigned char* row = &scr[(y0 + j) * scr_width + x0];
+            const unsigned char* source = curpic[sp.source[j]];
+            for (int i = 0; i < sp.count; ++i) {
+                const unsigned char col = source[sp.source[i]];
+                if (col != 0) row[i] = col;
+            }
+        }
+        return;
+    }
+
     bool donedamage = false;
     for (int i = 0; i < sp.count; ++i) {
-        const int32_t x = bx + sp.first + i;
+        const int32_t x = x0 + i;
         const int column = sp.source[i];
         for (int j = 0; j < sp.count; ++j) {
-            const int32_t y = by + sp.first + j;
-            const int32_t offset = ship_offset(x, y);
+            const int32_t offset = ship_offset(x, y0 + j);
             if (!donedamage && offset >= 0 && scr[offset] > blast_above) {
                 dodamage();
                 donedamage = true;

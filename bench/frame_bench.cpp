@@ -1,0 +1,163 @@
+// One frame of a match as the match loop runs it, its parts, and the bare minimum any frame
+// must do: clear and copy 64,000 bytes and turn two 60x60 pictures.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "game.h"
+#include "pictures.h"
+#include "ptrgraph.h"
+#include "support/null_host.h"
+
+namespace {
+
+// Both ships circling (a turn key held), so the pictures turn every frame and the camera stays
+// put; `close` puts them near enough for full scale, where the ships' squares are largest.
+void start(bool close) {
+    resetgame();
+    if (close) {
+        s[0].x = -60;
+        s[0].y = -20;
+        s[1].x = 60;
+        s[1].y = 20;
+    }
+    // A shell in flight and one in its blast frame, so every kind of sprite is drawn.
+    b[0].fire(s[0].x, s[0].y, 3.0f, 45);
+    b[1].fire(s[1].x + 10, s[1].y, 2.0f, 0);
+    b[1].blast();
+    b[1].lon = 1;
+}
+
+void turn() {
+    s[0].deg += 2.8125f;
+    s[1].deg += 2.8125f;
+}
+
+// Steps 2 to 10 of the match loop, without the keys.
+void frame() {
+    s[0].calcrotate();
+    s[0].handle();
+    s[1].calcrotate();
+    s[1].handle();
+    b[0].fly();
+    b[1].fly();
+    std::memset(scr, 0, sizeof scr);
+    screenall();
+    ptrshow();
+    turn();
+    b[0].lifetime = 500;     // keep the shell flying,
+    s[0].damage = s[1].damage = 2.0f;  // and both ships alive for ever
+}
+
+void BM_Frame(benchmark::State& state) {
+    PoweredMachine m(0);
+    start(state.range(0) != 0);
+    for (auto _ : state) frame();
+    benchmark::DoNotOptimize(scr);
+}
+BENCHMARK(BM_Frame)->Arg(0)->Arg(1)->ArgName("close");
+
+void BM_Calcrotate(benchmark::State& state) {
+    resetgame();
+    for (auto _ : state) {
+        s[0].calcrotate();
+        s[1].calcrotate();
+        turn();
+    }
+    benchmark::DoNotOptimize(s);
+}
+BENCHMARK(BM_Calcrotate);
+
+void BM_Screenall(benchmark::State& state) {
+    start(state.range(0) != 0);
+    for (auto _ : state) {
+        std::memset(scr, 0, sizeof scr);
+        screenall();
+        s[0].damage = s[1].damage = 2.0f;
+    }
+    benchmark::DoNotOptimize(scr);
+}
+BENCHMARK(BM_Screenall)->Arg(0)->Arg(1)->ArgName("close");
+
+void BM_Ptrshow(benchmark::State& state) {
+    PoweredMachine m(0);
+    for (auto _ : state) ptrshow();
+}
+BENCHMARK(BM_Ptrshow);
+
+void BM_HandleAndShells(benchmark::State& state) {
+    start(false);
+    for (auto _ : state) {
+        s[0].handle();
+        s[1].handle();
+        b[0].fly();
+        b[1].fly();
+        turn();
+        b[0].lifetime = 500;
+    }
+    benchmark::DoNotOptimize(s);
+}
+BENCHMARK(BM_HandleAndShells);
+
+// ---- The bare minimum ------------------------------------------------------------------------
+
+unsigned char back[64000];
+unsigned char video[64000];
+unsigned char turned[2][60][60];
+
+// A plain rotation: every destination pixel fetches one source pixel.
+void rotate(unsigned char (&out)[60][60], double deg) {
+    const double a = deg * 3.141592653589793 / 180.0;
+    const double sn = std::sin(a), cs = std::cos(a);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const int sx = static_cast<int>((x - 30) * cs - (y - 30) * sn + 20.0);
+            const int sy = static_cast<int>((x - 30) * sn + (y - 30) * cs + 20.0);
+            out[y][x] = (0 <= sx && sx < 40 && 0 <= sy && sy < 40) ? shippic[sy][sx] : 0;
+        }
+}
+
+void BM_Minimum(benchmark::State& state) {
+    double deg = 0;
+    for (auto _ : state) {
+        std::memset(back, 0, sizeof back);
+        benchmark::ClobberMemory();
+        std::memcpy(video, back, sizeof video);
+        rotate(turned[0], deg);
+        rotate(turned[1], deg + 180);
+        deg += 2.8125;
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(video);
+    benchmark::DoNotOptimize(turned);
+}
+BENCHMARK(BM_Minimum);
+
+}  // namespace
+
+namespace {
+
+// The two halves of the minimum, to tell the machine's copy from the game's own work.
+void BM_MinimumClearAndCopy(benchmark::State& state) {
+    for (auto _ : state) {
+        std::memset(back, 0, sizeof back);
+        benchmark::ClobberMemory();
+        std::memcpy(video, back, sizeof video);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MinimumClearAndCopy);
+
+void BM_MinimumRotations(benchmark::State& state) {
+    double deg = 0;
+    for (auto _ : state) {
+        rotate(turned[0], deg);
+        rotate(turned[1], deg + 180);
+        deg += 2.8125;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MinimumRotations);
+
+}  // namespace
