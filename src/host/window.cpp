@@ -14,6 +14,7 @@
 #include "png.h"
 #include "recorder.h"
 #include "render.h"
+#include "window_layout.h"
 #include "window_scancodes.h"
 
 namespace host {
@@ -25,9 +26,6 @@ using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
 
 constexpr int graphics_width = 320, graphics_height = 200;
-// Mode 13h pixels are 1.2 times as tall as wide: 320x200 fills a 4:3 picture.
-constexpr int area_width = 320, area_height = 240;
-constexpr int largest_default_scale = 3;
 constexpr int largest_forced_scale = 64;  // keeps the window size inside an int
 
 // An open wait comes back now and then, so that the machine stays in charge of it.
@@ -37,50 +35,39 @@ constexpr auto poll_interval = milliseconds(2);
 // A screen copied faster than this is shown by the next copy or wait instead.
 constexpr auto present_interval = milliseconds(4);
 
-// The biggest picture area that fits: a whole multiple of 320x240, else any 4:3 rectangle.
-SDL_Rect picture_area(int width, int height) {
-    SDL_Rect r{0, 0, 0, 0};
-    if (width <= 0 || height <= 0) return r;
-    const int k = std::min(width / area_width, height / area_height);
-    if (k >= 1) {
-        r.w = area_width * k, r.h = area_height * k;
-    } else if (static_cast<int64_t>(width) * 3 <= static_cast<int64_t>(height) * 4) {
-        r.w = width, r.h = width * 3 / 4;
-    } else {
-        r.w = height * 4 / 3, r.h = height;
-    }
-    r.x = (width - r.w) / 2, r.y = (height - r.h) / 2;
-    return r;
-}
-
-int default_scale() {
-    SDL_Rect bounds;
-    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0 && SDL_GetDisplayBounds(0, &bounds) != 0) return 1;
-    const int fits = std::min(bounds.w / area_width, bounds.h / area_height);
-    return std::clamp(fits, 1, largest_default_scale);
-}
-
 uint32_t argb(uint8_t r, uint8_t g, uint8_t b) {
     return 0xFF000000u | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | b;
 }
 
+int starting_scale() {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0 && SDL_GetDisplayBounds(0, &bounds) != 0) return 1;
+    return default_scale(bounds.w, bounds.h);
+}
+
 }  // namespace
 
+// The picture is drawn by the host itself into the window's own pixels: blowing 320x200 up by
+// hand costs far less than a renderer does where the graphics are done in software, and no
+// more than it anywhere else.
 struct WindowHost::Impl {
     Options options;
     std::string program;
     bool sdl_started = false;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* graphics_texture = nullptr;  // 320x200
-    SDL_Texture* text_texture = nullptr;      // 640x400
-    SDL_Texture* shown_texture = nullptr;     // the one that holds the picture on show
-    SDL_Rect area{};
-    bool have_shown = false;
-    uint64_t shown_version = 0;
-    bool needs_present = true;  // the window lost its picture (exposed, resized)
+
+    // The picture at the screen's own size (320x200 or 640x400), as 0xAARRGGBB.
+    std::vector<uint32_t> frame;
+    int frame_width = 0, frame_height = 0;
     std::array<uint32_t, 256> colours{};
     RgbImage text_image;
+    bool have_shown = false;
+    uint64_t shown_version = 0;
+    bool needs_present = true;   // the window lost its picture (exposed, resized)
+    bool needs_border = true;    // the black around the picture has to be drawn again
+    Area area;
+    int window_width = -1, window_height = -1;
+    Scaler scaler;
 
     std::vector<uint8_t> pending;       // bytes waiting for the next pump
     std::array<bool, 256> down{};       // keys reported down, by make code (+128 if extended)
@@ -94,9 +81,6 @@ struct WindowHost::Impl {
     Clock::time_point last_copy, last_poll, last_present;
 
     ~Impl() {
-        if (graphics_texture) SDL_DestroyTexture(graphics_texture);
-        if (text_texture) SDL_DestroyTexture(text_texture);
-        if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
         if (sdl_started) SDL_Quit();
     }
@@ -106,76 +90,85 @@ struct WindowHost::Impl {
             error = std::string("cannot open a window: ") + SDL_GetError();
             return false;
         };
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail();
         sdl_started = true;
+        // X11 takes the window's pixels straight from shared memory; going through a renderer
+        // instead costs several times as much where it is done in software.
+        if (std::string(SDL_GetCurrentVideoDriver()) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         for (Uint32 type : {SDL_MOUSEMOTION, SDL_TEXTINPUT, SDL_TEXTEDITING, SDL_MOUSEWHEEL})
             SDL_EventState(type, SDL_IGNORE);
         SDL_StopTextInput();
 
-        const int scale = options.scale > 0 ? std::min(options.scale, largest_forced_scale) : default_scale();
+        const int scale = options.scale > 0 ? std::min(options.scale, largest_forced_scale) : starting_scale();
         Uint32 flags = SDL_WINDOW_RESIZABLE;
         if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         window = SDL_CreateWindow(program.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                  area_width * scale, area_height * scale, flags);
+                                  picture_unit_width * scale, picture_unit_height * scale, flags);
         if (!window) return fail();
-        // No vsync: the machine keeps its own pace, which is not the display's.
-        renderer = SDL_CreateRenderer(window, -1, 0);
-        if (!renderer) return fail();
-        graphics_texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                             graphics_width, graphics_height);
-        text_texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                         text_pixel_width, text_pixel_height);
-        if (!graphics_texture || !text_texture) return fail();
+        if (!SDL_GetWindowSurface(window)) return fail();
+        frame.assign(static_cast<std::size_t>(text_pixel_width) * text_pixel_height, argb(0, 0, 0));
+        frame_width = graphics_width, frame_height = graphics_height;
         pending.reserve(64);
-        layout();
         present();
         return true;
     }
 
-    void layout() {
-        int w = 0, h = 0;
-        if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) SDL_GetWindowSize(window, &w, &h);
-        area = picture_area(w, h);
-        needs_present = true;
-    }
-
     // ---- the picture
 
-    void update_texture(const pc::ScreenView& screen) {
-        void* pixels = nullptr;
-        int pitch = 0;
+    void update_frame(const pc::ScreenView& screen) {
         if (screen.mode == 0x13) {
             for (int i = 0; i < 256; ++i) {
                 const auto c = shown_colour(screen.dac[i]);
                 colours[i] = argb(c[0], c[1], c[2]);
             }
-            if (SDL_LockTexture(graphics_texture, nullptr, &pixels, &pitch) != 0) return;
-            for (int y = 0; y < graphics_height; ++y) {
-                auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-                const uint8_t* in = screen.video + y * graphics_width;
-                for (int x = 0; x < graphics_width; ++x) out[x] = colours[in[x]];
-            }
-            SDL_UnlockTexture(graphics_texture);
-            shown_texture = graphics_texture;
+            frame_width = graphics_width, frame_height = graphics_height;
+            for (int i = 0; i < graphics_width * graphics_height; ++i) frame[i] = colours[screen.video[i]];
         } else {
             text_image = render_screen(screen, true);
-            if (SDL_LockTexture(text_texture, nullptr, &pixels, &pitch) != 0) return;
+            frame_width = text_pixel_width, frame_height = text_pixel_height;
             const uint8_t* in = text_image.rgb.data();
-            for (int y = 0; y < text_pixel_height; ++y) {
-                auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-                for (int x = 0; x < text_pixel_width; ++x, in += 3) out[x] = argb(in[0], in[1], in[2]);
-            }
-            SDL_UnlockTexture(text_texture);
-            shown_texture = text_texture;
+            for (int i = 0; i < text_pixel_width * text_pixel_height; ++i, in += 3) frame[i] = argb(in[0], in[1], in[2]);
         }
     }
 
+    void draw_border(SDL_Surface* surface) {
+        const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+        const SDL_Rect sides[] = {
+            {0, 0, surface->w, area.y},
+            {0, area.y + area.h, surface->w, surface->h - area.y - area.h},
+            {0, area.y, area.x, area.h},
+            {area.x + area.w, area.y, surface->w - area.x - area.w, area.h},
+        };
+        for (const SDL_Rect& r : sides)
+            if (r.w > 0 && r.h > 0) SDL_FillRect(surface, &r, black);
+        needs_border = false;
+    }
+
     void present() {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        if (shown_texture) SDL_RenderCopy(renderer, shown_texture, nullptr, &area);
-        SDL_RenderPresent(renderer);
+        SDL_Surface* surface = SDL_GetWindowSurface(window);  // a new one after every resize
+        if (!surface) return;
+        if (surface->w != window_width || surface->h != window_height) {
+            window_width = surface->w, window_height = surface->h;
+            area = picture_area(window_width, window_height);
+            needs_border = true;
+        }
+        if (needs_border) draw_border(surface);
+        const Uint32 format = surface->format->format;
+        if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+            scaler.prepare(frame_width, frame_height, area.w, area.h);
+            if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+            auto* pixels = static_cast<uint32_t*>(surface->pixels);
+            const int pitch = surface->pitch / 4;
+            scaler.scale(frame.data(), pixels + static_cast<std::ptrdiff_t>(area.y) * pitch + area.x, pitch);
+            if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        } else if (SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+                       frame.data(), frame_width, frame_height, 32, frame_width * 4, SDL_PIXELFORMAT_ARGB8888)) {
+            // A window of another pixel format: rare enough for SDL's general blit.
+            SDL_Rect target{area.x, area.y, area.w, area.h};
+            SDL_BlitScaled(source, nullptr, surface, &target);
+            SDL_FreeSurface(source);
+        }
+        SDL_UpdateWindowSurface(window);
         needs_present = false;
         last_present = Clock::now();
     }
@@ -184,7 +177,7 @@ struct WindowHost::Impl {
     void show(const pc::ScreenView& screen) {
         const bool changed = !have_shown || screen.version != shown_version;
         if (changed) {
-            update_texture(screen);
+            update_frame(screen);
             have_shown = true;
             shown_version = screen.version;
         }
@@ -247,7 +240,7 @@ struct WindowHost::Impl {
     void toggle_fullscreen() {
         const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        layout();
+        needs_present = true;
     }
 
     void screenshot() {
@@ -278,8 +271,8 @@ struct WindowHost::Impl {
             switch (e.window.event) {
             case SDL_WINDOWEVENT_CLOSE: throw pc::RunEnd{0, ""};
             case SDL_WINDOWEVENT_FOCUS_LOST: release_all(); break;
-            case SDL_WINDOWEVENT_SIZE_CHANGED: layout(); break;
-            case SDL_WINDOWEVENT_EXPOSED: needs_present = true; break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED: needs_present = needs_border = true; break;
+            case SDL_WINDOWEVENT_EXPOSED: needs_present = needs_border = true; break;
             default: break;
             }
             break;
