@@ -1,5 +1,6 @@
 // The picture of a frame: the arena through a camera that keeps both ships in view, the status
 // panel, and the hit test that runs while a ship is drawn.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -19,6 +20,13 @@ constexpr unsigned char end_mark_colour = 200;
 constexpr unsigned char blast_above = 140;  // blast colours are 141 and up, nothing else is
 constexpr int bar_width = 6;
 
+// A picture's centre held within +-2^30: so far out it is off the screen either way, and the
+// sums of the sprite loops (centre plus offsets of a few dozen) cannot overflow.
+int32_t hold(int32_t centre) {
+    constexpr int32_t far = int32_t{1} << 30;
+    return std::clamp(centre, -far, far);
+}
+
 // The view never magnifies: zoom lies in (0, 1]. Anything else is held there (or draws
 // nothing), so no offset range can outgrow its picture.
 bool usable(double& zoom) {
@@ -31,6 +39,8 @@ bool usable(double& zoom) {
 template <int Side>
 void draw_clipped(const unsigned char (&pic)[Side][Side], int32_t bx, int32_t by, double zoom) {
     if (!usable(zoom)) return;
+    bx = hold(bx);
+    by = hold(by);
     const scaled_span sp = span_of(Side / 2, zoom);
     for (int i = 0; i < sp.count; ++i) {          // xx, the outer loop
         const int column = sp.source[i];
@@ -126,13 +136,19 @@ bool on_screen(int32_t x0, int32_t y0, int32_t side) {
 
 // The panel icon: the turned picture whole, zeros included, so it is an opaque square.
 void ship::nozoomshow(int32_t bx, int32_t by) {
+    bx = hold(bx);
+    by = hold(by);
     if (on_screen(bx - 30, by - 30, 60)) {
         for (int yy = -30; yy < 30; ++yy) std::memcpy(&scr[(by + yy) * scr_width + bx - 30], curpic[yy + 30], 60);
         return;
     }
+    // Never called off the screen in a match; pixels without a 16-bit position are dropped.
     for (int xx = -30; xx < 30; ++xx)
-        for (int yy = -30; yy < 30; ++yy)
-            ptrpset(static_cast<int16_t>(bx + xx), static_cast<int16_t>(by + yy), curpic[yy + 30][xx + 30]);
+        for (int yy = -30; yy < 30; ++yy) {
+            const int32_t x = bx + xx, y = by + yy;
+            if (x < INT16_MIN || x > INT16_MAX || y < INT16_MIN || y > INT16_MAX) continue;
+            ptrpset(static_cast<int16_t>(x), static_cast<int16_t>(y), curpic[yy + 30][xx + 30]);
+        }
 }
 
 // Every position of the square is looked at before this ship writes it, transparent ones
@@ -140,7 +156,7 @@ void ship::nozoomshow(int32_t bx, int32_t by) {
 void ship::zoomshow(int32_t bx, int32_t by, double zoom) {
     if (!usable(zoom)) return;
     const scaled_span sp = span_of(30, zoom);
-    const int32_t x0 = bx + sp.first, y0 = by + sp.first;
+    const int32_t x0 = hold(bx) + sp.first, y0 = hold(by) + sp.first;
 
     if (on_screen(x0, y0, sp.count)) {
         // Where the camera always puts a ship. The positions of the square are all different

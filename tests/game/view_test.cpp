@@ -266,7 +266,14 @@ TEST_F(HitTest, NearTheBuffersEndsTheSquareFollowsSafepset) {
     s[0].zoomshow(310, 195, 1.0);   // rows from 200 on are dropped, columns past 319 wrap
     EXPECT_EQ(at(319, 199), 7);
     EXPECT_EQ(at(0, 166), 7);
-    s[0].zoomshow(-40000, 0, 1.0);  // no 16-bit position at all: nothing
+    // No 16-bit position at all: nothing, however far out.
+    for (auto& row : s[0].curpic) std::memset(row, 9, sizeof row);
+    s[0].zoomshow(-40000, 0, 1.0);
+    s[0].zoomshow(INT32_MAX, INT32_MIN, 1.0);
+    s[0].nozoomshow(INT32_MIN, INT32_MAX);
+    bomb any{};
+    any.showblast(INT32_MAX, INT32_MAX, 1.0);
+    for (unsigned char v : scr) ASSERT_NE(v, 9);
 }
 
 }  // namespace
