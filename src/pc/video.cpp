@@ -122,8 +122,10 @@ void video_copy(uint16_t offset, const uint8_t* source, std::size_t count) {
     Machine& m = machine();
     const bool whole_screen = offset == 0 && count == screen_bytes;
     if (whole_screen) wait_for_copy_slot();
-    for (std::size_t i = 0; i < count; ++i)
-        m.video[static_cast<uint16_t>(offset + i)] = source[i];
+    // The segment wraps at 64 KiB; a copy that stays inside it (every whole-screen copy) is one block.
+    const std::size_t first = std::min<std::size_t>(count, video_memory_size - offset);
+    std::memcpy(m.video.data() + offset, source, first);
+    for (std::size_t i = first; i < count; ++i) m.video[static_cast<uint16_t>(offset + i)] = source[i];
     ++m.version;
     if (whole_screen) {
         ++m.copies;
