@@ -12,6 +12,8 @@ namespace pc {
 
 namespace {
 
+constexpr double nominal_speed = 70.0;  // VGA mode 13h refreshes 70 times a second
+
 BusPoint here(BusKind kind) {
     const Machine& m = machine();
     return BusPoint{kind, m.copies, m.now_ns};
@@ -37,16 +39,20 @@ void bus_point(BusKind kind) {
     deliver_interrupts();
 }
 
+// Video memory takes one whole-screen copy per slot. Without a pace nothing waits, but machine
+// time still moves on by the nominal slot of 1/70 s, so a key script's milliseconds mean the
+// same at any speed and a run without pace replays like a paced one.
 void wait_for_copy_slot() {
     Machine& m = machine();
-    if (m.settings.speed <= 0) return;
-    const auto period = static_cast<int64_t>(std::llround(1e9 / m.settings.speed));
+    const bool paced = m.settings.speed > 0;
+    const auto period = static_cast<int64_t>(std::llround(1e9 / (paced ? m.settings.speed : nominal_speed)));
     // The first copy of a run has no slot before it.
     const int64_t slot = m.copies == 0 ? m.now_ns : std::max(m.now_ns, m.last_slot_ns + period);
-    while (m.now_ns < slot) {
+    while (paced && m.now_ns < slot) {
         let_time_pass(WaitKind::pace, BusKind::wait, slot);
         bus_point(BusKind::wait);
     }
+    m.now_ns = std::max(m.now_ns, slot);
     m.last_slot_ns = slot;
 }
 

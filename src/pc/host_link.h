@@ -79,7 +79,9 @@ struct RunEnd {
 };
 
 struct Settings {
-    double speed = 70.0;  // whole-screen copies per second that video memory accepts; 0 = no pace
+    // Whole-screen copies per second that video memory accepts. 0: no pace (nothing waits, and
+    // machine time moves on by 1/70 s per copy).
+    double speed = 70.0;
 };
 
 using Entry = int (*)();

@@ -72,8 +72,11 @@ TEST_F(Match, DestructionAndTheScore) {
         EXPECT_EQ(score[0], c.score0) << c.lost1 << c.lost2;
         EXPECT_EQ(score[1], c.score1) << c.lost1 << c.lost2;
         EXPECT_EQ(copies(), c.copies) << c.lost1 << c.lost2;
+        // The explosion's waits, and the one nominal slot of 1/70 s that the first picture of the
+        // explosion takes after the frame before it (a later copy comes after a wait of 50 ms, longer).
+        const int64_t slot = 14'285'714;
         EXPECT_EQ(host.copy_times_ns.back() - host.copy_times_ns.front(),
-                  static_cast<int64_t>(c.copies - 2) / 4 * 4 * 50'000'000);
+                  slot + static_cast<int64_t>(c.copies - 2) / 4 * 4 * 50'000'000);
     }
 }
 

@@ -67,10 +67,12 @@ TEST(Clock, WholeScreenCopiesKeepThePace) {
     EXPECT_NEAR(static_cast<double>(pc::machine().now_ns), 1e9 + 1e9 / 70 + 20e6, 1e3);
     pc::power_off();
 
+    // Without a pace nothing waits, and machine time moves on as at the nominal 70 a second,
+    // so a key script means the same at any speed.
     TimedHost unpaced;
     pc::power_on(unpaced, pc::Settings{0});
-    for (int i = 0; i < 10; ++i) pc::video_copy(0, picture, sizeof picture);
-    EXPECT_EQ(pc::machine().now_ns, 0);
+    for (int i = 0; i < 71; ++i) pc::video_copy(0, picture, sizeof picture);
+    EXPECT_NEAR(static_cast<double>(pc::machine().now_ns), 1e9, 1e3);
     EXPECT_TRUE(unpaced.waits.empty());
     pc::power_off();
 }
