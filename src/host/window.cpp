@@ -45,6 +45,18 @@ int starting_scale() {
     return default_scale(bounds.w, bounds.h);
 }
 
+// SDL falls back to drivers that show nothing when there is no display; a window nobody can
+// see is no window, unless asked for by name.
+std::string no_display() {
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver != "offscreen" && driver != "dummy") || (asked && driver == asked)) return "";
+    for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"})
+        if (const char* name = SDL_getenv(variable); name && *name)
+            return std::string("the display \"") + name + "\" cannot be reached";
+    return "no display (DISPLAY is not set)";
+}
+
 }  // namespace
 
 // The picture is drawn by the host itself into the window's own pixels: blowing 320x200 up by
@@ -92,6 +104,10 @@ struct WindowHost::Impl {
         };
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail();
         sdl_started = true;
+        if (const std::string why = no_display(); !why.empty()) {
+            error = "cannot open a window: " + why;
+            return false;
+        }
         // X11 takes the window's pixels straight from shared memory; going through a renderer
         // instead costs several times as much where it is done in software.
         if (std::string(SDL_GetCurrentVideoDriver()) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

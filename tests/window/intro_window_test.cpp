@@ -1,0 +1,195 @@
+// The intro in a real window on a virtual X display: Alt+P writes what the window shows, the
+// window itself shows the picture, and showing it costs little.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/png_read.h"
+#include "support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using Colour = std::array<uint8_t, 3>;
+
+// Entry 0 of the intro palette, (39,30,49), as a screenshot stores it.
+constexpr Colour intro_background{158, 121, 198};
+
+bool on_path(const std::string& tool) {
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+pid_t spawn(const std::vector<std::string>& argv, const std::string& display, const fs::path& dir,
+            const fs::path& out, const fs::path& err, int keep_fd = -1) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(126);
+    if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    const int null_in = ::open("/dev/null", O_RDONLY);
+    ::dup2(null_in, 0);
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o >= 0) ::dup2(o, 1);
+    if (e >= 0) ::dup2(e, 2);
+    for (int fd = 3; fd < 256; ++fd)
+        if (fd != keep_fd) ::close(fd);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+}
+
+std::string output_of(const std::string& command) {
+    std::string text;
+    if (std::FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, p)) text += buffer;
+        ::pclose(p);
+    }
+    return text;
+}
+
+// A virtual X display of its own; Xvfb picks the free display number itself.
+class VirtualDisplay {
+public:
+    bool start(const fs::path& logs, std::string& error) {
+        int fds[2];
+        if (::pipe(fds) != 0) return error = "no pipe", false;
+        pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                     "", "", logs / "xvfb.out", logs / "xvfb.err", fds[1]);
+        ::close(fds[1]);
+        std::string number;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(fds[0]);
+        if (number.empty()) return error = "Xvfb did not start", false;
+        display_ = ":" + number;
+        return true;
+    }
+    ~VirtualDisplay() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& name() const { return display_; }
+    std::string run(const std::string& command) const { return output_of("DISPLAY=" + display_ + " " + command + " 2>&1"); }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+double share_of(const Shot& shot, Colour colour) {
+    std::size_t hits = 0, count = static_cast<std::size_t>(shot.width) * shot.height;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Colour c = shot.indexed ? shot.palette[shot.pixels[i]]
+                                      : Colour{shot.pixels[3 * i], shot.pixels[3 * i + 1], shot.pixels[3 * i + 2]};
+        hits += c == colour;
+    }
+    return count ? static_cast<double>(hits) / static_cast<double>(count) : 0;
+}
+
+TEST(IntroWindow, ScreenshotWindowPictureAndCpuUse) {
+    ASSERT_TRUE(on_path("Xvfb") && on_path("xdotool"))
+        << "the window test needs Xvfb and xdotool on the PATH (Debian: apt-get install xvfb xdotool)";
+    const fs::path intro = fs::path(ZRV_RUN_DIR) / "zrvintro";
+    ASSERT_TRUE(fs::exists(intro)) << intro << " is not built";
+
+    scenario::Folder folder("intro-window");
+    VirtualDisplay display;
+    std::string error;
+    ASSERT_TRUE(display.start(folder.path, error)) << error;
+
+    const auto started = Clock::now();
+    const pid_t pid = spawn({intro.string(), "--screenshot-dir", folder.path.string()}, display.name(), folder.path,
+                            folder / "intro.out", folder / "intro.err");
+    ASSERT_GT(pid, 0);
+
+    // The window appears, then Alt+P while the cube turns.
+    std::string window;
+    for (int i = 0; i < 100 && window.empty(); ++i) {
+        window = display.run("xdotool search --name '^zrvintro$'");
+        if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_FALSE(window.empty()) << "no window named zrvintro; its stderr: " << folder.read("intro.err");
+    const std::string id = window.substr(0, window.find('\n'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    display.run("xdotool windowfocus --sync " + id + " key alt+p");
+    const bool can_grab = on_path("import");
+    if (can_grab) display.run("import -window root PNG24:" + scenario::quote((folder / "root.png").string()));
+
+    int status = -1;
+    rusage usage{};
+    pid_t done = 0;
+    while ((done = ::wait4(pid, &status, WNOHANG, &usage)) == 0 && Clock::now() - started < std::chrono::seconds(60))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (done == 0) {
+        ::kill(pid, SIGKILL);
+        ::wait4(pid, &status, 0, &usage);
+        FAIL() << "the intro did not end within a minute";
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - started).count();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << ": " << folder.read("intro.err");
+
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    std::printf("zrvintro in a 960x720 window at 70 copies a second: %.3f s of CPU in %.2f s, %.1f%% of one core\n",
+                cpu, wall, 100.0 * cpu / wall);
+    // The whole intro lasts 364 copies at 70 a second and six pauses of 300 ms.
+    EXPECT_GT(wall, 6.5);
+    EXPECT_LT(cpu / wall, 0.5) << "showing the intro keeps a core busy";
+
+    Shot shot;
+    ASSERT_TRUE(read_png((folder / "zorvane-001.png").string(), shot))
+        << "Alt+P wrote no zorvane-001.png; stderr: " << folder.read("intro.err");
+    EXPECT_EQ(shot.width, 320);
+    EXPECT_EQ(shot.height, 200);
+    ASSERT_TRUE(shot.indexed);
+    ASSERT_EQ(shot.palette.size(), 256u);
+    EXPECT_EQ(shot.palette[0], intro_background);
+    EXPECT_GT(share_of(shot, intro_background), 0.9);  // the cube covers at most 71x50 pixels
+    EXPECT_FALSE(fs::exists(folder / "zorvane-002.png"));
+
+    if (!can_grab) {
+        std::printf("no ImageMagick import here: the window's own picture is not checked\n");
+        return;
+    }
+    Shot root;
+    ASSERT_TRUE(read_png((folder / "root.png").string(), root));
+    ASSERT_EQ(root.width, 1280);
+    // 960x720 of the 1280x1024 display show the intro, lilac but for the cube
+    const double lilac = share_of(root, intro_background) * 1280 * 1024;
+    EXPECT_GT(lilac, 0.9 * 960 * 720);
+    EXPECT_LE(lilac, 960.0 * 720);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IntroWindow, WithoutADisplayItSaysSoAndEnds) {
+    if (!fs::exists(fs::path(ZRV_RUN_DIR) / "zrvintro")) GTEST_SKIP() << "zrvintro is not built";
+    scenario::Folder folder("intro-no-display");
+    const scenario::Result r =
+        scenario::run(folder, "zrvintro", {}, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("zrvintro: cannot open a window: no display"), std::string::npos) << r.err;
+}
+
+}  // namespace
