@@ -116,6 +116,11 @@ TEST(IntroWindow, ScreenshotWindowPictureAndCpuUse) {
     std::string error;
     ASSERT_TRUE(display.start(folder.path, error)) << error;
 
+    // D-Bus, which SDL talks to about the screen saver, keeps memory to the end on purpose; a
+    // build with the leak checker must not take that for the host's.
+    folder.write("lsan.supp", "leak:libdbus\n");
+    ::setenv("LSAN_OPTIONS", ("suppressions=" + (folder / "lsan.supp").string()).c_str(), 0);
+
     const auto started = Clock::now();
     const pid_t pid = spawn({intro.string(), "--screenshot-dir", folder.path.string()}, display.name(), folder.path,
                             folder / "intro.out", folder / "intro.err");
