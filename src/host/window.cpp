@@ -32,6 +32,7 @@ constexpr int largest_forced_scale = 64;  // keeps the window size inside an int
 constexpr auto open_wait_slice = milliseconds(250);
 // Pumping the window system at every bus point would cost more than the program itself.
 constexpr auto poll_interval = milliseconds(2);
+constexpr int64_t longest_wait_ns = int64_t{86'400} * 1'000'000'000;
 // A screen copied faster than this is shown by the next copy or wait instead.
 constexpr auto present_interval = milliseconds(4);
 
@@ -371,7 +372,9 @@ int64_t WindowHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t unti
     switch (kind) {
     case pc::WaitKind::delay: {
         if (until_ns <= at.time_ns) return until_ns;
-        if (!m.wait_until(start + nanoseconds(until_ns - at.time_ns))) return until_ns;
+        // A wait longer than a day comes back after one, as if woken, to keep the clock in range.
+        const int64_t length = std::min(until_ns - at.time_ns, longest_wait_ns);
+        if (!m.wait_until(start + nanoseconds(length))) return at.time_ns + length;
         return std::min(machine_time_now(), until_ns);
     }
     case pc::WaitKind::pace: {
