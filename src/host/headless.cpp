@@ -10,55 +10,16 @@
 
 #include "png.h"
 #include "render.h"
+#include "run_end.h"
 
 namespace host {
 
 namespace {
 
-// A stamp's milliseconds as machine nanoseconds; stamps past the end of time saturate.
-int64_t stamp_ns(double ms) {
-    const double ns = ms * 1e6;
-    if (!(ns < 9.2e18)) return std::numeric_limits<int64_t>::max();
-    if (ns <= 0) return 0;
-    return std::llround(ns);
-}
-
-uint64_t stamp_copies(double count) {
-    if (!(count < 1.8e19)) return std::numeric_limits<uint64_t>::max();
-    if (count <= 0) return 0;
-    return static_cast<uint64_t>(count);
-}
-
-bool reached(const Stamp& s, const pc::BusPoint& at) {
-    return s.kind == Stamp::ms ? at.time_ns >= stamp_ns(s.value) : at.copies >= stamp_copies(s.value);
-}
-
 std::string frame_name(uint64_t copies) {
     char name[40];
     std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(copies));
     return name;
-}
-
-// The PNG writer may already name the file in its message; say it once either way.
-std::string write_failure(const std::string& path, const std::string& error) {
-    if (error.find(path) != std::string::npos) return error;
-    return "cannot write \"" + path + "\": " + error;
-}
-
-bool write_text_file(const std::string& path, const std::string& text, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) {
-        error = std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const int write_errno = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) {
-        error = std::strerror(written ? errno : write_errno);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -87,10 +48,10 @@ bool HeadlessHost::start(const Options& options, std::string& error) {
     return true;
 }
 
-bool HeadlessHost::due(const KeyEvent& e, const pc::BusPoint& at) const { return reached(e.stamp, at); }
+bool HeadlessHost::due(const KeyEvent& e, const pc::BusPoint& at) const { return stamp_reached(e.stamp, at); }
 
 void HeadlessHost::pump(const pc::BusPoint& at, pc::KeySink& keys) {
-    if (options_.until && reached(*options_.until, at)) throw pc::RunEnd{0, ""};
+    if (options_.until && stamp_reached(*options_.until, at)) throw pc::RunEnd{0, ""};
     // File order is delivery order: an event waits for every one before it, whatever its stamp.
     while (next_ < events_.size() && (release_next_ || due(events_[next_], at))) {
         release_next_ = false;
@@ -138,15 +99,7 @@ void HeadlessHost::finished(const pc::ScreenView& screen) {
         recorder_.close();
         recording_ = false;
     }
-    auto failed = [this](const std::string& path, const std::string& error) {
-        if (!output_errors_.empty()) output_errors_ += '\n';
-        output_errors_ += write_failure(path, error);
-    };
-    std::string error;
-    if (!options_.screen_out.empty() && !write_screen_png(options_.screen_out, screen, &error))
-        failed(options_.screen_out, error);
-    if (!options_.text_out.empty() && !write_text_file(options_.text_out, text_screen_lines(screen), error))
-        failed(options_.text_out, error);
+    output_errors_ = write_end_files(options_, screen);
 }
 
 }  // namespace host

@@ -59,6 +59,10 @@ int host_main(int argc, char** argv, const char* program, pc::Entry entry) {
         if (!window.start(options, error)) return fail(program, error);
         status = pc::run(window, settings, entry, &ended);
         if (!ended.empty()) std::fprintf(stderr, "%s: %s\n", program, ended.c_str());
+        if (!window.output_errors().empty()) {
+            std::fprintf(stderr, "%s: %s\n", program, window.output_errors().c_str());
+            if (status == 0) status = 1;
+        }
     }
     print_text_screen(pc::screen());
     return status;

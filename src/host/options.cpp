@@ -54,14 +54,14 @@ std::string usage(const std::string& program) {
       << "Headless:\n"
       << "  --headless              no window; machine time is virtual\n"
       << "  --input FILE            key script: one '<stamp> <down|up> <key>' a line\n"
-      << "  --until STAMP           end the run at STAMP (milliseconds, or #N screen copies)\n"
       << "  --shots DIR             write DIR/frame-NNNNNN.png at every screen copy\n"
       << "  --shot-at #N,#M,...     only at these copies\n"
-      << "  --screen-out FILE       a PNG of the screen at the end\n"
-      << "  --text-out FILE         the text screen at the end\n"
       << "Both:\n"
       << "  --speed N|max           screen copies per second video memory takes (default 70)\n"
-      << "  --record FILE           write the run's keys as a key script\n";
+      << "  --record FILE           write the run's keys as a key script\n"
+      << "  --until STAMP           end the run at STAMP (milliseconds, or #N screen copies)\n"
+      << "  --screen-out FILE       a PNG of the screen at the end\n"
+      << "  --text-out FILE         the text screen at the end\n";
     return u.str();
 }
 
@@ -132,7 +132,6 @@ ParseResult parse_options(int argc, const char* const* argv) {
                 return r;
             }
             o.until = s;
-            headless_opt();
         } else if (arg == "--shots") {
             if (!take(o.shots_dir)) return r;
             headless_opt();
@@ -155,10 +154,8 @@ ParseResult parse_options(int argc, const char* const* argv) {
             headless_opt();
         } else if (arg == "--screen-out") {
             if (!take(o.screen_out)) return r;
-            headless_opt();
         } else if (arg == "--text-out") {
             if (!take(o.text_out)) return r;
-            headless_opt();
         } else if (arg == "--speed") {
             if (!take(v)) return r;
             double n = 0;

@@ -1,5 +1,7 @@
 #include "window.h"
 
+#include "run_end.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -351,6 +353,7 @@ bool WindowHost::start(const Options& options, std::string& error) {
 
 void WindowHost::pump(const pc::BusPoint& at, pc::KeySink& keys) {
     Impl& m = *impl_;
+    if (m.options.until && stamp_reached(*m.options.until, at)) throw pc::RunEnd{0, ""};
     if (Clock::now() - m.last_poll >= poll_interval) m.poll();
     for (uint8_t b : m.pending) {
         keys.key_byte(b);
@@ -408,6 +411,13 @@ void WindowHost::copied(const pc::ScreenView& screen, const pc::BusPoint&) {
     if (now - m.last_present >= present_interval || m.needs_present) m.show(screen);
 }
 
-void WindowHost::finished(const pc::ScreenView&) {}
+void WindowHost::finished(const pc::ScreenView& screen) {
+    Impl& m = *impl_;
+    if (m.recording) {
+        m.recorder.close();
+        m.recording = false;
+    }
+    output_errors_ = write_end_files(m.options, screen);
+}
 
 }  // namespace host

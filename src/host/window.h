@@ -19,8 +19,11 @@ public:
     int64_t wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) override;
     void copied(const pc::ScreenView& screen, const pc::BusPoint& at) override;
     void finished(const pc::ScreenView& screen) override;
+    // Files that could not be written at the end, one line each ("" when all went well).
+    const std::string& output_errors() const { return output_errors_; }
 
 private:
+    std::string output_errors_;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

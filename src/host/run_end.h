@@ -1,0 +1,23 @@
+// What both hosts do about the end of a run: --until, and the files written at the end.
+#pragma once
+
+#include <string>
+
+#include "options.h"
+#include "pc/host_link.h"
+
+namespace host {
+
+// Whether the run has reached a stamp: machine milliseconds, or a count of screen copies.
+bool stamp_reached(const Stamp& stamp, const pc::BusPoint& at);
+// A stamp's milliseconds as machine nanoseconds; stamps past the end of time saturate.
+int64_t stamp_ns(double ms);
+
+// "cannot write "<path>": <reason>", saying the path once even when the reason names it too.
+std::string write_failure(const std::string& path, const std::string& error);
+
+// --screen-out and --text-out: the screen as PNG, the text screen as text. Returns the
+// failures, one line each ("" when all went well).
+std::string write_end_files(const Options& options, const pc::ScreenView& screen);
+
+}  // namespace host

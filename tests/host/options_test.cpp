@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/options.h"
+
+namespace {
+
+host::ParseResult parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "zorvane");
+    return host::parse_options(static_cast<int>(args.size()), args.data());
+}
+
+TEST(Options, TheHostsOptions) {
+    auto r = parse({"--headless", "--input", "k.txt", "--until", "#120", "--shots", "d", "--shot-at", "#5,90",
+                    "--screen-out", "s.png", "--text-out", "t.txt", "--speed", "max", "--record", "r.txt"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.headless);
+    EXPECT_EQ(r.options.input, "k.txt");
+    EXPECT_EQ(r.options.until, (host::Stamp{host::Stamp::copies, 120}));
+    EXPECT_EQ(r.options.shot_at, (std::vector<uint64_t>{5, 90}));
+    EXPECT_EQ(r.options.speed, 0);
+    EXPECT_EQ(r.options.record, "r.txt");
+
+    r = parse({"--fullscreen", "--scale=2", "--screenshot-dir", "shots", "--speed", "35", "--until", "1500.5",
+               "--screen-out", "end.png"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_FALSE(r.options.headless);
+    EXPECT_TRUE(r.options.fullscreen);
+    EXPECT_EQ(r.options.scale, 2);
+    EXPECT_EQ(r.options.speed, 35);
+    EXPECT_EQ(r.options.until, (host::Stamp{host::Stamp::ms, 1500.5}));
+
+    r = parse({});
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.options.speed, 70);
+    EXPECT_TRUE(parse({"--help"}).help);
+}
+
+TEST(Options, BadOptionsAreOneClearLine) {
+    const struct {
+        std::vector<const char*> args;
+        std::string error;
+    } cases[] = {
+        {{"--frobnicate"}, "unknown option --frobnicate (try --help)"},
+        {{"game.txt"}, "unknown option game.txt (try --help)"},
+        {{"--input"}, "--input needs a value"},
+        {{"--input", "k.txt"}, "--input needs --headless"},
+        {{"--headless", "--shot-at", "#5"}, "--shot-at needs --shots DIR"},
+        {{"--headless", "--shots", "d", "--shot-at", "#0"}, "--shot-at takes screen copy counts like #5,#90, not \"#0\""},
+        {{"--until", "soon"}, "--until takes milliseconds (1500) or a screen copy count (#120), not \"soon\""},
+        {{"--until", "-5"}, "--until takes milliseconds (1500) or a screen copy count (#120), not \"-5\""},
+        {{"--speed", "0"}, "--speed takes copies per second (70) or max, not \"0\""},
+        {{"--speed", "fast"}, "--speed takes copies per second (70) or max, not \"fast\""},
+        {{"--scale", "0"}, "--scale takes a whole number from 1 to 16, not \"0\""},
+        {{"--headless=yes"}, "--headless takes no value"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse(c.args).error, c.error) << c.args[0];
+}
+
+}  // namespace
