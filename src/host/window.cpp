@@ -365,7 +365,11 @@ void WindowHost::pump(const pc::BusPoint& at, pc::KeySink& keys) {
 int64_t WindowHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) {
     Impl& m = *impl_;
     m.poll();
-    if (!m.pending.empty()) return kind == pc::WaitKind::input ? at.time_ns : std::min(at.time_ns, until_ns);
+    // A timed wait woken by input moves machine time on by at least a nanosecond, so the bytes
+    // handed in next carry a stamp later than every bus point before: a recording of the run then
+    // replays them at this very bus point, not at an earlier one of the same time.
+    const auto woken = [&](int64_t t) { return std::min(std::max(t, at.time_ns + 1), until_ns); };
+    if (!m.pending.empty()) return kind == pc::WaitKind::input ? at.time_ns : woken(at.time_ns);
     m.show(pc::screen());
     const auto start = Clock::now();
     auto machine_time_now = [&]() {
@@ -378,13 +382,13 @@ int64_t WindowHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t unti
         // A wait longer than a day comes back after one, as if woken, to keep the clock in range.
         const int64_t length = std::min(until_ns - at.time_ns, longest_wait_ns);
         if (!m.wait_until(start + nanoseconds(length))) return at.time_ns + length;
-        return std::min(machine_time_now(), until_ns);
+        return woken(machine_time_now());
     }
     case pc::WaitKind::pace: {
         if (m.period.count() == 0 || !m.have_last_copy) return until_ns;
         if (!m.wait_until(m.last_copy + m.period)) return until_ns;
         // Woken by a key before the slot: the machine delivers it and asks again.
-        return std::max(at.time_ns, std::min(machine_time_now(), until_ns - 1));
+        return woken(std::min(machine_time_now(), until_ns - 1));
     }
     case pc::WaitKind::input:
         m.wait_until(start + open_wait_slice);

@@ -18,82 +18,17 @@
 
 #include "support/png_read.h"
 #include "support/run_program.h"
+#include "support/xvfb.h"
 
 namespace {
 
+using namespace xvfb;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using Colour = std::array<uint8_t, 3>;
 
 // Entry 0 of the intro palette, (39,30,49), as a screenshot stores it.
 constexpr Colour intro_background{158, 121, 198};
-
-bool on_path(const std::string& tool) {
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-pid_t spawn(const std::vector<std::string>& argv, const std::string& display, const fs::path& dir,
-            const fs::path& out, const fs::path& err, int keep_fd = -1) {
-    const pid_t pid = ::fork();
-    if (pid != 0) return pid;
-    if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(126);
-    if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    const int null_in = ::open("/dev/null", O_RDONLY);
-    ::dup2(null_in, 0);
-    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (o >= 0) ::dup2(o, 1);
-    if (e >= 0) ::dup2(e, 2);
-    for (int fd = 3; fd < 256; ++fd)
-        if (fd != keep_fd) ::close(fd);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
-}
-
-std::string output_of(const std::string& command) {
-    std::string text;
-    if (std::FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, p)) text += buffer;
-        ::pclose(p);
-    }
-    return text;
-}
-
-// A virtual X display of its own; Xvfb picks the free display number itself.
-class VirtualDisplay {
-public:
-    bool start(const fs::path& logs, std::string& error) {
-        int fds[2];
-        if (::pipe(fds) != 0) return error = "no pipe", false;
-        pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                     "", "", logs / "xvfb.out", logs / "xvfb.err", fds[1]);
-        ::close(fds[1]);
-        std::string number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(fds[0]);
-        if (number.empty()) return error = "Xvfb did not start", false;
-        display_ = ":" + number;
-        return true;
-    }
-    ~VirtualDisplay() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& name() const { return display_; }
-    std::string run(const std::string& command) const { return output_of("DISPLAY=" + display_ + " " + command + " 2>&1"); }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 double share_of(const Shot& shot, Colour colour) {
     std::size_t hits = 0, count = static_cast<std::size_t>(shot.width) * shot.height;
