@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "intro_palette.h"
+#include "program_palette.h"
 #include "raster.h"
 #include "ship_shape.h"
 
@@ -369,7 +369,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <output file>\n", argv[0]);
         return 2;
     }
-    const Palette palette(intro_palette, 75);
+    const Palette palette(intro_colours.data(), static_cast<int>(intro_colours.size()));
     using Painter = void (*)(Canvas&);
     const Painter faces[] = {paint_ship_face, paint_planet_face, paint_shell_face, paint_blast_face,
                              paint_emblem_face};

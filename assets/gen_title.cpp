@@ -15,7 +15,7 @@
 #include "pc/machine.h"
 #include "raster.h"
 #include "ship_shape.h"
-#include "title_palette.h"
+#include "program_palette.h"
 
 using namespace art;
 
@@ -360,6 +360,6 @@ int main(int argc, char** argv) {
     paint_score_panel(canvas);
     paint_prompt(canvas);
 
-    const Palette palette(title_palette, 236);
+    const Palette palette(title_palette_colours.data(), static_cast<int>(title_palette_colours.size()));
     return write_file(argv[1], palette.indices(canvas, 1.8)) ? 0 : 1;
 }
