@@ -3,7 +3,7 @@
 #include <array>
 
 #include "dac_colour.h"
-#include "pc/machine.h"
+#include "pc/host_link.h"
 
 namespace host {
 

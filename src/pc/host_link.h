@@ -10,6 +10,7 @@
 //                     Host::finished(screen)           the program has ended
 //                     Host::diagnostic(line)           a line on the program's standard error
 //                     pc::screen()                     what there is to show
+//                     pc::glyph8x8(c)                  the card's font, to show the text screen
 //
 // Machine time is kept in nanoseconds since power-on. The machine keeps it by the headless
 // rules (delays add their length, paced copies wait for their slot, open waits jump to the
@@ -92,5 +93,9 @@ int run(Host& host, const Settings& settings, Entry entry, std::string* ended = 
 
 // The screen of the running (or last) machine.
 ScreenView screen();
+
+// The character set the video card draws text with: 8x8 glyphs, one byte a row, bit 7 the
+// leftmost pixel. Characters it has no glyph for are blank.
+const uint8_t* glyph8x8(uint8_t character);
 
 }  // namespace pc

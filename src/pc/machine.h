@@ -100,7 +100,5 @@ void load_default_palette();
 RGB default_palette_entry(uint8_t index);
 void close_all_files();
 
-// 8x8 glyphs, one byte a row, bit 7 the leftmost pixel. Unknown characters are blank.
-const uint8_t* glyph8x8(uint8_t character);
 
 }  // namespace pc
