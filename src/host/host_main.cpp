@@ -1,6 +1,7 @@
 #include "host_main.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "headless.h"
@@ -26,9 +27,30 @@ void print_text_screen(const pc::ScreenView& screen) {
     std::fflush(stdout);
 }
 
+constexpr int host_error = 2;
+
 int fail(const char* program, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", program, message.c_str());
-    return 2;
+    return host_error;
+}
+
+// Starts the host, runs the program on it, and says on stderr why the run ended early and which
+// files could not be written. The run's status; none when the host could not start.
+template <typename HostType>
+std::optional<int> run_on(const char* program, const Options& options, pc::Entry entry) {
+    HostType host;
+    std::string error, ended;
+    if (!host.start(options, error)) {
+        fail(program, error);
+        return std::nullopt;
+    }
+    int status = pc::run(host, pc::Settings{options.speed}, entry, &ended);
+    if (!ended.empty()) std::fprintf(stderr, "%s: %s\n", program, ended.c_str());
+    if (!host.output_errors().empty()) {
+        std::fprintf(stderr, "%s: %s\n", program, host.output_errors().c_str());
+        if (status == 0) status = 1;
+    }
+    return status;
 }
 
 }  // namespace
@@ -42,30 +64,11 @@ int host_main(int argc, char** argv, const char* program, pc::Entry entry) {
     }
     Options& options = parsed.options;
     options.program = program;
-    const pc::Settings settings{options.speed};
-    std::string error, ended;
-    int status = 0;
-    if (options.headless) {
-        HeadlessHost headless;
-        if (!headless.start(options, error)) return fail(program, error);
-        status = pc::run(headless, settings, entry, &ended);
-        if (!ended.empty()) std::fprintf(stderr, "%s: %s\n", program, ended.c_str());
-        if (!headless.output_errors().empty()) {
-            std::fprintf(stderr, "%s: %s\n", program, headless.output_errors().c_str());
-            if (status == 0) status = 1;
-        }
-    } else {
-        WindowHost window;
-        if (!window.start(options, error)) return fail(program, error);
-        status = pc::run(window, settings, entry, &ended);
-        if (!ended.empty()) std::fprintf(stderr, "%s: %s\n", program, ended.c_str());
-        if (!window.output_errors().empty()) {
-            std::fprintf(stderr, "%s: %s\n", program, window.output_errors().c_str());
-            if (status == 0) status = 1;
-        }
-    }
+    const std::optional<int> status = options.headless ? run_on<HeadlessHost>(program, options, entry)
+                                                       : run_on<WindowHost>(program, options, entry);
+    if (!status) return host_error;
     print_text_screen(pc::screen());
-    return status;
+    return *status;
 }
 
 }  // namespace host

@@ -3,19 +3,13 @@
 #include <cstdio>
 #include <string>
 
+#include "support/panel.h"
 #include "support/png_read.h"
 #include "support/run_program.h"
 
 namespace {
 
 using scenario::Folder;
-
-std::string icon(const Shot& s, int top) {
-    std::string out;
-    for (int y = top; y < top + 60; ++y)
-        for (int x = 220; x < 280; ++x) out += static_cast<char>(s.at(x, y));
-    return out;
-}
 
 // A key handed in after screen copy N is seen by that frame's key step, which comes after the
 // copy: the very next copy shows its effect.

@@ -4,20 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "support/panel.h"
 #include "support/png_read.h"
 #include "support/run_program.h"
 
 namespace {
 
 using scenario::Folder;
-
-// Player 1's status icon: the ship turned to its heading, 60x60 at (220, 20).
-std::string icon(const Shot& s, int top) {
-    std::string out;
-    for (int y = top; y < top + 60; ++y)
-        for (int x = 220; x < 280; ++x) out += static_cast<char>(s.at(x, y));
-    return out;
-}
 
 TEST(RoundTrip, KeysWrittenBySetupSteerTheShips) {
     Folder f("roundtrip");

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "support/panel.h"
 #include "support/png_read.h"
 #include "support/run_program.h"
 #include "support/xvfb.h"
@@ -26,13 +27,6 @@ bool is_match_frame(const Shot& s) {
     for (int y = 0; y < 200; ++y)
         if (s.at(200, y) != (y % 2 == 0 ? 150 : 0)) return false;
     return s.at(300, 20) == 200;
-}
-
-std::string icon(const Shot& s) {
-    std::string out;
-    for (int y = 20; y < 80; ++y)
-        for (int x = 220; x < 280; ++x) out += static_cast<char>(s.at(x, y));
-    return out;
 }
 
 struct Windowed : ::testing::Test {
@@ -64,7 +58,11 @@ TEST_F(Windowed, AMatchStartedSteeredEndedAndQuitWithRealKeys) {
     game.keys("keyup a");
     game.keys("key alt+p");  // a match frame
     pause_ms(300);
-    game.keys("key Escape");
+    // Keys held as a player holds them: a tap shorter than a frame may come and go between two
+    // looks of the match loop, and Esc is looked at once a frame.
+    game.keys("keydown Escape");
+    pause_ms(150);
+    game.keys("keyup Escape");
     pause_ms(1500);
     game.keys("key x");
     EXPECT_EQ(game.wait(20), 0) << game.err();
@@ -101,9 +99,15 @@ TEST_F(Windowed, ARecordedRunReplaysHeadlessToTheSameScreen) {
     pause_ms(400);
     game.keys("keydown a keydown Up");
     pause_ms(500);
-    game.keys("keyup a key s");
+    game.keys("keyup a keydown s");
+    pause_ms(150);
+    game.keys("keyup s");
     pause_ms(600);
-    game.keys("key Shift_L keyup Up key w");
+    game.keys("keydown Shift_L keyup Up");
+    pause_ms(150);
+    game.keys("keyup Shift_L keydown w");
+    pause_ms(150);
+    game.keys("keyup w");
     EXPECT_EQ(game.wait(30), 0) << game.err();
 
     const auto replay = scenario::run(folder, "zorvane", {"--headless", "--input", recording, "--until", "#300",
