@@ -32,11 +32,11 @@ struct Sink final : KeySink {
 
 }  // namespace
 
-void bus_point(BusKind kind) {
+void bus_point(BusKind kind, std::size_t most) {
     Machine& m = machine();
     Sink sink;
     m.host->pump(here(kind), sink);
-    deliver_interrupts();
+    deliver_interrupts(most);
 }
 
 // Video memory takes one whole-screen copy per slot. Without a pace nothing waits, but machine
@@ -66,13 +66,16 @@ void delay(unsigned ms) {
     }
 }
 
+// The processor goes on after the first interrupt, so the program looks at what that one did
+// before the next comes: a key's make and break that arrived together are still two events for it,
+// as they are on a real keyboard, which sends its bytes a few milliseconds apart.
 void halt() {
     Machine& m = machine();
     const uint64_t before = m.serviced;
-    bus_point(BusKind::halt);
+    bus_point(BusKind::halt, 1);
     while (m.serviced == before && m.interrupt_flag) {
         let_time_pass(WaitKind::input, BusKind::halt, std::numeric_limits<int64_t>::max());
-        bus_point(BusKind::halt);
+        bus_point(BusKind::halt, 1);
     }
 }
 

@@ -29,9 +29,9 @@ void raise_interrupt(uint8_t vector) {
     m.interrupt_flag = flags;
 }
 
-void deliver_interrupts() {
+void deliver_interrupts(std::size_t most) {
     Machine& m = machine();
-    while (!m.keyboard_queue.empty() && m.interrupt_flag && !m.keyboard_in_service) {
+    for (std::size_t n = 0; n < most && !m.keyboard_queue.empty() && m.interrupt_flag && !m.keyboard_in_service; ++n) {
         m.port60 = m.keyboard_queue.front();
         m.keyboard_queue.pop_front();
         m.keyboard_in_service = true;

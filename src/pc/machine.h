@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -79,10 +80,11 @@ void power_on(Host& host, const Settings& settings);
 // Closes what the last run left open.
 void power_off();
 
-// Lets the outside world in: pump the host, then deliver pending keyboard interrupts.
-void bus_point(BusKind kind);
+// Lets the outside world in: pump the host, then deliver pending keyboard interrupts (at most
+// `most` of them).
+void bus_point(BusKind kind, std::size_t most = SIZE_MAX);
 // Delivers keyboard bytes while the interrupt flag is set and no keyboard interrupt is in service.
-void deliver_interrupts();
+void deliver_interrupts(std::size_t most = SIZE_MAX);
 // What the processor does on a hardware interrupt: flags pushed, interrupts off, routine called.
 void raise_interrupt(uint8_t vector);
 

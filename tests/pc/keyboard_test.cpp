@@ -77,6 +77,12 @@ TEST_F(Keyboard, HaltReturnsOnceAnInterruptWasServiced) {
     send({0x39});
     pc::halt();
     EXPECT_EQ(seen, (std::vector<uint8_t>{0x39}));
+    // Bytes that arrived together still come one interrupt per halt: the program looks between.
+    send({0x1E, 0x9E});
+    pc::halt();
+    EXPECT_EQ(seen, (std::vector<uint8_t>{0x39, 0x1E}));
+    pc::halt();
+    EXPECT_EQ(seen, (std::vector<uint8_t>{0x39, 0x1E, 0x9E}));
     EXPECT_THROW(pc::halt(), pc::RunEnd);  // the null host has nothing more to give
     pc::disable();
     pc::halt();  // with interrupts off it does not wait for ever
