@@ -2,8 +2,11 @@
 # Installs what building, playing and testing need on a Debian machine, when it is missing.
 set -euo pipefail
 
+# clang with its runtimes (libFuzzer, its sanitizers) and llvm's symbolizer for the fuzz preset;
+# gcc brings the sanitize preset's own.
 packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev
-          googletest libgtest-dev libbenchmark-dev xvfb xdotool clang)
+          googletest libgtest-dev libbenchmark-dev xvfb xdotool
+          clang libclang-rt-14-dev llvm)
 
 missing=()
 for p in "${packages[@]}"; do
