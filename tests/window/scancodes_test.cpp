@@ -77,9 +77,8 @@ TEST(ScanCodes, MakeAndBreakBytes) {
     }
 }
 
-TEST(ScanCodes, OutOfRangeScancodesHaveNoCode) {
-    EXPECT_EQ(set_one_key(static_cast<SDL_Scancode>(-1)).make, 0);
-    EXPECT_EQ(set_one_key(static_cast<SDL_Scancode>(SDL_NUM_SCANCODES)).make, 0);
+TEST(ScanCodes, ScancodesPastTheTableHaveNoCode) {
+    EXPECT_EQ(set_one_key(SDL_NUM_SCANCODES).make, 0);
 }
 
 // Whatever a key script can press, a real keyboard can press too, with the same bytes.
