@@ -22,7 +22,9 @@ for target in "${targets[@]}"; do
   findings="$root/build/fuzz/findings/$target"
   log="$root/build/fuzz/findings/$target.log"
   mkdir -p "$corpus" "$findings"
-  cp -n "$root/fuzz/corpus/$target/"* "$corpus/"
+  for seed in "$root/fuzz/corpus/$target/"*; do
+    [ -e "$corpus/$(basename "$seed")" ] || cp "$seed" "$corpus/"
+  done
   echo "fuzz_$target: ${seconds} s"
   status=0
   # shellcheck disable=SC2086
