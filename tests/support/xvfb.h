@@ -67,7 +67,13 @@ public:
         ::close(fds[0]);
         if (number.empty()) return error = "Xvfb did not start", false;
         display_ = ":" + number;
-        return true;
+        // Ready when a client gets through: a loaded machine may keep the first ones waiting.
+        for (int i = 0; i < 100; ++i) {
+            if (std::system(("DISPLAY=" + display_ + " xdotool getdisplaygeometry >/dev/null 2>&1").c_str()) == 0)
+                return true;
+            ::usleep(50'000);
+        }
+        return error = "Xvfb " + display_ + " takes no clients", false;
     }
     ~VirtualDisplay() {
         if (pid_ > 0) {
@@ -91,8 +97,8 @@ namespace xvfb {
 class Windowed {
 public:
     Windowed(const VirtualDisplay& display, const std::vector<std::string>& argv, const fs::path& dir)
-        : display_(display), dir_(dir) {
-        pid_ = spawn(argv, display.name(), dir, dir / ".window.out", dir / ".window.err");
+        : display_(display), dir_(dir), argv_(argv) {
+        start();
     }
     ~Windowed() {
         if (pid_ > 0 && !ended_) {
@@ -103,6 +109,11 @@ public:
     // Waits for the window titled `title` and gives it the keyboard; false after ten seconds.
     bool focus(const std::string& title) {
         for (int i = 0; i < 200 && window_.empty(); ++i) {
+            // A display that turned a client away under load gets one more try.
+            if (i == 100 && exited() && err().find("cannot open a window") != std::string::npos) {
+                ended_ = false;
+                start();
+            }
             const std::string found = display_.run("xdotool search --name '^" + title + "$'");
             window_ = found.substr(0, found.find('\n'));
             if (window_.empty() || window_.find_first_not_of("0123456789") != std::string::npos) {
@@ -150,8 +161,14 @@ public:
         return -1;
     }
     std::string err() const { return read_file(dir_ / ".window.err"); }
+    bool exited() {
+        int status = 0;
+        if (!ended_ && ::waitpid(pid_, &status, WNOHANG) == pid_) ended_ = true;
+        return ended_;
+    }
 
 private:
+    void start() { pid_ = spawn(argv_, display_.name(), dir_, dir_ / ".window.out", dir_ / ".window.err"); }
     static std::string read_file(const fs::path& p) {
         std::string text;
         if (std::FILE* f = std::fopen(p.c_str(), "rb")) {
@@ -164,6 +181,7 @@ private:
     }
     const VirtualDisplay& display_;
     fs::path dir_;
+    std::vector<std::string> argv_;
     pid_t pid_ = -1;
     bool ended_ = false;
     std::string window_;
