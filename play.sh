@@ -2,10 +2,8 @@
 # Sets up, builds, and plays: the intro, then the game, in a window, from the run folder.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/setup.sh
-scripts/build.sh release
-cd build/release/run
+scripts/setup.sh play
+scripts/build.sh play
+cd build/play/run
 ./zrvintro "$@"
-if [ -x ./zorvane ]; then
-  ./zorvane "$@"
-fi
+./zorvane "$@"

@@ -4,9 +4,11 @@ set -euo pipefail
 
 # clang with its runtimes (libFuzzer, its sanitizers) and llvm's symbolizer for the fuzz preset;
 # gcc brings the sanitize preset's own.
-packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev
-          googletest libgtest-dev libbenchmark-dev xvfb xdotool
-          clang libclang-rt-14-dev llvm)
+# "setup.sh play" installs only what building the programs needs.
+packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev)
+if [ "${1:-}" != "play" ]; then
+  packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool clang libclang-rt-14-dev llvm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
