@@ -1,15 +1,10 @@
 #include "headless.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <limits>
 
 #include "png.h"
-#include "render.h"
 #include "run_end.h"
 
 namespace host {
