@@ -95,27 +95,9 @@ void paint_ship_face(Canvas& c) {
     const Placement placed{{26, 24}, -pi / 4, 1.0};
     auto in_ship = [&](auto test) { return [&, test](Point p) { return test(placed.local(p)); }; };
 
-    // The exhaust: a long jet from the hull and two short ones from the engines.
-    for (double jet_y : {0.0, -ship::pod_offset, ship::pod_offset}) {
-        const double start = jet_y == 0 ? ship::stern : ship::pod_back - 1;
-        const double reach = jet_y == 0 ? 16 : 10, width = jet_y == 0 ? 3.0 : 2.0;
-        c.glaze(
-            whole,
-            [&, jet_y, start, reach, width](Point p) {
-                const Point q = placed.local(p);
-                const double along = (start - q.x) / reach;  // 0 at the nozzle, 1 at the tip
-                if (along < 0 || along > 1) return 0.0;
-                const double half = width * (1 - along * 0.75);
-                const double across = std::abs(q.y - jet_y) / half;
-                return (1 - along * along) * (1 - smoothstep(0.5, 1.0, across));
-            },
-            [&, jet_y, start, reach](Point p) {
-                const Point q = placed.local(p);
-                const double along = (start - q.x) / reach;
-                const double core = 1 - std::abs(q.y - jet_y) / 2.0;
-                return ramp({white, orange_light, orange, red}, along * 1.3 - core * 0.3);
-            });
-    }
+    ship::paint_jets(c, whole, placed, {16, 10, 0.75, 0.5}, [](double along, double core) {
+        return ramp({white, orange_light, orange, red}, along * 1.3 - core * 0.3);
+    });
 
     for (int side : {-1, 1}) {
         const auto wing = ship::wing(side);

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/machine.h"
+#include "pc/host_link.h"
 #include "raster.h"
 #include "ship_shape.h"
 #include "program_palette.h"
@@ -217,26 +217,9 @@ void paint_ship(Canvas& c, const Placement& at, Colour trim, Colour trim_light) 
     const Box box = at.reach(30);
     auto in = [&](auto test) { return [&, test](Point p) { return test(at.local(p)); }; };
 
-    // Jets from the hull and both engines.
-    for (double jet_y : {0.0, -ship::pod_offset, ship::pod_offset}) {
-        const double start = jet_y == 0 ? ship::stern : ship::pod_back - 1;
-        const double reach = jet_y == 0 ? 20 : 12, half_width = jet_y == 0 ? 3.0 : 2.0;
-        c.glaze(
-            box,
-            [&, jet_y, start, reach, half_width](Point p) {
-                const Point q = at.local(p);
-                const double along = (start - q.x) / reach;
-                if (along < 0 || along > 1) return 0.0;
-                const double across = std::abs(q.y - jet_y) / (half_width * (1 - along * 0.7));
-                return (1 - along * along) * (1 - smoothstep(0.45, 1.0, across));
-            },
-            [&, jet_y, start, reach](Point p) {
-                const Point q = at.local(p);
-                const double along = (start - q.x) / reach;
-                const double core = 1 - std::abs(q.y - jet_y) / 2.0;
-                return ramp({white, yellow, amber, orange, red}, along * 1.3 - core * 0.3);
-            });
-    }
+    ship::paint_jets(c, box, at, {20, 12, 0.7, 0.45}, [](double along, double core) {
+        return ramp({white, yellow, amber, orange, red}, along * 1.3 - core * 0.3);
+    });
 
     const double upper_lit = facing_light(at, -1);  // how well the upper wing faces the light
     for (int side : {-1, 1}) {

@@ -3,6 +3,7 @@
 // colour it each in their own palette.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "raster.h"
@@ -40,6 +41,39 @@ inline bool in_canopy(Point q) {
 
 inline bool in_pod(Point q, int side) {
     return segment_distance(q, {pod_back, pod_offset * side}, {pod_front, pod_offset * side}) < pod_radius;
+}
+
+// How a picture draws the exhaust: the jets' lengths, how they narrow, how soft their edge is.
+struct JetStyle {
+    double hull_reach, engine_reach;  // the main jet's length, the engines' jets' length
+    double taper;                     // how much of its width a jet loses toward its tip
+    double soft_from;                 // the part of the half width from which the edge fades
+};
+
+// The exhaust: a long jet from the hull and two short ones from the engines. `colour(along, core)`
+// gives the jet's colour, `along` 0 at the nozzle and 1 at the tip, `core` 1 on its centre line.
+template <class JetColour>
+void paint_jets(Canvas& c, const Box& box, const Placement& at, const JetStyle& style, JetColour colour) {
+    for (double jet_y : {0.0, -pod_offset, pod_offset}) {
+        const double start = jet_y == 0 ? stern : pod_back - 1;
+        const double reach = jet_y == 0 ? style.hull_reach : style.engine_reach;
+        const double half_width = jet_y == 0 ? 3.0 : 2.0;
+        c.glaze(
+            box,
+            [&, jet_y, start, reach, half_width](Point p) {
+                const Point q = at.local(p);
+                const double along = (start - q.x) / reach;
+                if (along < 0 || along > 1) return 0.0;
+                const double across = std::abs(q.y - jet_y) / (half_width * (1 - along * style.taper));
+                return (1 - along * along) * (1 - smoothstep(style.soft_from, 1.0, across));
+            },
+            [&, jet_y, start, reach](Point p) {
+                const Point q = at.local(p);
+                const double along = (start - q.x) / reach;
+                const double core = 1 - std::abs(q.y - jet_y) / 2.0;
+                return colour(along, core);
+            });
+    }
 }
 
 }  // namespace art::ship
