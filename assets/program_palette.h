@@ -20,11 +20,11 @@ std::array<Colour, N> colours_of(const RGBUnit (&entries)[N]) {
 
 // Intro: entry 0 is the lilac grey of the screen, 74 white; the red-to-orange ramp lies at 15, 16,
 // 27, 28, 38, 39, 49, 50, 58, 59 and 64 to 73; all others are pale lilac and blue-grey.
-inline const std::array<Colour, 75> intro_colours = colours_of(intro_palette);
+inline const std::array<Colour, 75> intro_colours = colours_of(zrvintro::intro_palette);
 
 // Title: entry 0 is black, 15 the green in which the BIOS prints the win counts over the
 // picture, 234 full red and 235 white. Between them: greys going blue, reds, purples, browns,
 // oranges and yellows, bright greens and a few sky blues.
-inline const std::array<Colour, 236> title_palette_colours = colours_of(title_colours);
+inline const std::array<Colour, 236> title_palette_colours = colours_of(zorvane::title_colours);
 
 }  // namespace art

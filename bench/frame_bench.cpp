@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "game.h"
-#include "pictures.h"
-#include "ptrgraph.h"
+#include "game/game.h"
+#include "game/pictures.h"
+#include "graph/ptrgraph.h"
 #include "support/null_host.h"
+
+using namespace zorvane;
 
 namespace {
 

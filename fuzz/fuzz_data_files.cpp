@@ -10,12 +10,13 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "game.h"
+#include "game/game.h"
+#include "game/title.h"
+#include "intro/zrvintro.h"
+#include "kb/bindings.h"
 #include "pc/host_link.h"
 #include "pc/machine.h"
 #include "scratch_folder.h"
-#include "title.h"
-#include "zrvintro.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     int16_t pictures[3] = {};
     if (which == 2)
         for (int16_t& p : pictures) p = picture_number(in);
-    static const char* const names[] = {"zorvane.kbd", "title.raw", "cube.raw"};
+    static const char* const names[] = {kb::bindings_file, "title.raw", "cube.raw"};
     if (present)
         write_file(names[which], in.rest(), in.left());
     else
@@ -67,13 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     pc::power_on(host, pc::Settings{0});
     switch (which) {
     case 0:
-        readsetup();
+        zorvane::readsetup();
         break;
     case 1:
-        if (openingscreen() != (present ? 1 : 0)) __builtin_trap();
+        if (zorvane::openingscreen() != (present ? 1 : 0)) __builtin_trap();
         break;
     default:
-        for (int16_t p : pictures) readpics(sides, p);
+        for (int16_t p : pictures) zrvintro::readpics(zrvintro::sides, p);
         break;
     }
     // Every file the program opened, it closed again.

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "game.h"
+#include "game/game.h"
+#include "game/pictures.h"
+#include "graph/ptrgraph.h"
 #include "pc/host_link.h"
 #include "pc/machine.h"
-#include "pictures.h"
-#include "ptrgraph.h"
 
 namespace {
 
@@ -51,8 +51,8 @@ int16_t score[2];
 // As the title screen starts a match: the match's own graphics mode and palette first.
 int one_match() {
     ptrinitgraph();
-    pal();
-    play(score);
+    zorvane::pal();
+    zorvane::play(score);
     // A match that ended by itself must have given the keyboard back to the system.
     if (pc::dos_getvect(9) != pc::bios_keyboard_routine) __builtin_trap();
     return 0;
@@ -62,7 +62,7 @@ int one_match() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
-    for (unsigned char& k : keys) k = in.byte();
+    for (unsigned char& k : zorvane::keys) k = in.byte();
     score[0] = 0;
     score[1] = 0;
     KeyboardFeed host(in);

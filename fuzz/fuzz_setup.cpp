@@ -12,9 +12,10 @@
 #include <string>
 
 #include "fuzz_input.h"
+#include "kb/bindings.h"
 #include "pc/host_link.h"
 #include "scratch_folder.h"
-#include "zrvsetup.h"
+#include "setup/zrvsetup.h"
 
 namespace {
 
@@ -45,14 +46,14 @@ struct KeyboardAndClock : pc::Host {
 
 // A file the program wrote must hold the ten codes it caught, in order.
 void check_saved_keys() {
-    std::FILE* f = std::fopen("zorvane.kbd", "rb");
+    std::FILE* f = std::fopen(kb::bindings_file, "rb");
     if (!f) __builtin_trap();
-    unsigned char saved[11];
+    unsigned char saved[kb::slots + 1];
     const std::size_t n = std::fread(saved, 1, sizeof saved, f);
     std::fclose(f);
-    if (n != 10) __builtin_trap();
-    for (int i = 0; i < 10; ++i)
-        if (saved[i] != keys[i]) __builtin_trap();
+    if (n != kb::slots) __builtin_trap();
+    for (int i = 0; i < kb::slots; ++i)
+        if (saved[i] != zrvsetup::keys[i]) __builtin_trap();
 }
 
 }  // namespace
@@ -64,10 +65,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    std::remove("zorvane.kbd");
+    std::remove(kb::bindings_file);
     KeyboardAndClock host(FuzzInput(data, size));
     std::string ended;
-    const int status = pc::run(host, pc::Settings{0}, zrvsetup_main, &ended);
+    const int status = pc::run(host, pc::Settings{0}, zrvsetup::zrvsetup_main, &ended);
     if (status == 0 && ended.empty()) check_saved_keys();
     return 0;
 }

@@ -2,8 +2,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "game.h"
-#include "pictures.h"
+#include "game/game.h"
+#include "game/pictures.h"
+
+namespace zorvane {
 
 namespace {
 
@@ -90,3 +92,5 @@ void ship::calcrotate() {
         }
     }
 }
+
+}  // namespace zorvane

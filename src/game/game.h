@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+#include "kb/bindings.h"
+
+namespace zorvane {
+
 class ship {
 public:
     float x, y;      // position, arena units (y grows downward)
@@ -52,8 +56,9 @@ extern volatile unsigned char left1, right1, up1, lup1, charge1, lcharge1, fire1
 extern volatile unsigned char left2, right2, up2, lup2, charge2, lcharge2, fire2, lfire2;
 extern volatile unsigned char esc;
 
-// Key bindings: player 1's turbo, left, right, charge, fire, then player 2's.
-extern unsigned char keys[10];
+// Key bindings, as zorvane.kbd holds them: player 1's turbo, left, right, charge, fire, then
+// player 2's.
+extern unsigned char keys[kb::slots];
 
 // Camera of the current frame, set by screenall. Wider than the 16 bits a DOS build would use,
 // so the view keeps both ships however far apart they fly (within +-2^31 units of the origin).
@@ -62,8 +67,8 @@ extern double zoom;
 
 void resetgame();      // state.cpp
 void keypress();       // keyboard.cpp: the routine on vector 9 during a match
-int kb_ready();        // kbvector.cpp
-int kb_reset();        // kbvector.cpp
+int kb_ready();        // keyboard.cpp: keypress onto vector 9
+int kb_reset();        // keyboard.cpp: the routine kb_ready replaced back onto vector 9
 void readsetup();      // keyboard.cpp
 void screenall();      // view.cpp
 void play(int16_t* score);  // match.cpp
@@ -75,3 +80,5 @@ void standbar(int16_t bx, int16_t by, unsigned char basecol, int16_t size, float
 void laybar(int16_t bx, int16_t by, unsigned char basecol, int16_t size, float precent);
 // A pixel of the arena: written only inside the 200 by 200 square at the top left.
 void nonshippset(int32_t x, int32_t y, unsigned char col);
+
+}  // namespace zorvane

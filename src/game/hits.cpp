@@ -1,8 +1,10 @@
 // A blast taking strength off a ship, and a destroyed ship's explosion.
-#include "game.h"
+#include "game/game.h"
+#include "game/whole.h"
+#include "graph/ptrgraph.h"
 #include "pc/pc.h"
-#include "ptrgraph.h"
-#include "whole.h"
+
+namespace zorvane {
 
 namespace {
 
@@ -51,3 +53,5 @@ void ship::blow() {
         pc::delay(explosion_wait_ms);
     }
 }
+
+}  // namespace zorvane

@@ -1,7 +1,10 @@
-// The game's own keyboard routine during a match, and the key bindings file.
-#include "game.h"
-#include "kbvector.h"
+// The game's own keyboard routine during a match, its place on vector 9, and the key bindings file.
+#include "game/game.h"
+#include "kb/bindings.h"
+#include "kb/kbvector.h"
 #include "pc/pc.h"
+
+namespace zorvane {
 
 namespace {
 
@@ -10,6 +13,8 @@ constexpr uint16_t interrupt_controller = 0x20;
 constexpr uint8_t end_of_interrupt = 0x20;
 constexpr uint8_t break_bit = 0x80;
 constexpr unsigned char esc_code = 1;
+
+pc::isr oldhandler = nullptr;  // the routine that was on vector 9 before kb_ready
 
 }  // namespace
 
@@ -38,9 +43,15 @@ void keypress() {
     pc::outp(interrupt_controller, end_of_interrupt);
 }
 
+int kb_ready() { return kb::kb_ready(keypress, oldhandler); }
+
+int kb_reset() { return kb::kb_reset(oldhandler); }
+
 // Nothing is checked: a missing file leaves every binding 0, a short one the rest 0.
 void readsetup() {
-    const int16_t handle = pc::dos_open("zorvane.kbd", pc::access_read_only);
+    const int16_t handle = pc::dos_open(kb::bindings_file, pc::access_read_only);
     pc::dos_read(handle, keys, sizeof keys);
     pc::dos_close(handle);
 }
+
+}  // namespace zorvane

@@ -2,8 +2,10 @@
 // come after its screen copy, so whatever they change shows in the next frame.
 #include <cstring>
 
-#include "game.h"
-#include "ptrgraph.h"
+#include "game/game.h"
+#include "graph/ptrgraph.h"
+
+namespace zorvane {
 
 namespace {
 
@@ -101,3 +103,5 @@ void play(int16_t* score) {
     if (exit & lost2) score[0] = static_cast<int16_t>(static_cast<uint16_t>(score[0] + 1));
     if (exit & lost1) score[1] = static_cast<int16_t>(static_cast<uint16_t>(score[1] + 1));
 }
+
+}  // namespace zorvane

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <iterator>
 
+#include "game/pictures.h"
+#include "game/title_colours.h"
 #include "graph/pal256.h"
-#include "pictures.h"
-#include "title_colours.h"
+
+namespace zorvane {
 
 namespace {
 
@@ -85,3 +87,5 @@ void pal() {
 void ttlpal() {
     load(run(0, title_colours));
 }
+
+}  // namespace zorvane

@@ -2,7 +2,9 @@
 //
 // Ship and shell colours stay at 140 or below and blast colours above 140, so the arena can tell
 // a blast under a ship by one comparison. A 0 is transparent wherever a picture is scaled.
-#include "pictures.h"
+#include "game/pictures.h"
+
+namespace zorvane {
 
 // The ship from above, nose to the right as it flies at heading 0: dark hull metal (1-29), a
 // glowing blue-white spine and canopy (30-88), orange exhausts and stripes on the pods (89-91).
@@ -111,3 +113,5 @@ const unsigned char blastpic[30][30] = {
     {  0,  0,  0,  0,  0,  0,  0,  0,155,155,154,154,154,154,154,154,154,154,154,154,154,155,  0,  0,  0,  0,  0,  0,  0,  0},  // 28
     {  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,155,155,155,155,155,155,155,155,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0},  // 29
 };
+
+}  // namespace zorvane

@@ -1,8 +1,10 @@
-#include "scaled.h"
+#include "game/scaled.h"
 
 #include <algorithm>
 
-#include "whole.h"
+#include "game/whole.h"
+
+namespace zorvane {
 
 // The same range serves rows and columns, so its source indices are worked out once per
 // picture and not once per pixel. At the exact ends of the range the division can round an
@@ -17,3 +19,5 @@ scaled_span span_of(int h, double zoom) {
     }
     return sp;
 }
+
+}  // namespace zorvane

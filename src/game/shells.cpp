@@ -1,7 +1,9 @@
 // A shell's life: launched from its ship, a straight flight, the burst.
 #include <cmath>
 
-#include "game.h"
+#include "game/game.h"
+
+namespace zorvane {
 
 namespace {
 
@@ -35,3 +37,5 @@ void bomb::fly() {
 
 // The blast is drawn where the shell last was, so the position stays.
 void bomb::blast() { on = 0; }
+
+}  // namespace zorvane

@@ -1,5 +1,7 @@
 // The match's records and the start of every match.
-#include "game.h"
+#include "game/game.h"
+
+namespace zorvane {
 
 ship s[2];
 bomb b[2];
@@ -8,7 +10,7 @@ volatile unsigned char left1, right1, up1, lup1, charge1, lcharge1, fire1, lfire
 volatile unsigned char left2, right2, up2, lup2, charge2, lcharge2, fire2, lfire2;
 volatile unsigned char esc;
 
-unsigned char keys[10];
+unsigned char keys[kb::slots];
 
 int32_t mx, my;
 double zoom;
@@ -47,3 +49,5 @@ void resetgame() {
     s[0].calcrotate();
     s[1].calcrotate();
 }
+
+}  // namespace zorvane

@@ -1,14 +1,16 @@
-#include "title.h"
+#include "game/title.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "game.h"
-#include "graph.h"
+#include "game/game.h"
+#include "game/pictures.h"
+#include "graph/graph.h"
+#include "graph/ptrgraph.h"
 #include "pc/pc.h"
-#include "pictures.h"
-#include "ptrgraph.h"
+
+namespace zorvane {
 
 namespace {
 
@@ -80,3 +82,5 @@ int zorvane_main() {
     endgraph();
     return 0;
 }
+
+}  // namespace zorvane

@@ -4,6 +4,8 @@
 
 #include "graph/pal256.h"
 
+namespace zorvane {
+
 // The title picture's own colours, entries 0 to 235; 236 to 255 keep the default colours.
 inline constexpr RGBUnit title_colours[236] = {
     {0, 0, 0},    {0, 57, 14},  {2, 0, 0},    {2, 0, 2},    {2, 2, 2},    {2, 2, 4},    {2, 4, 4},    {2, 57, 14},
@@ -37,3 +39,5 @@ inline constexpr RGBUnit title_colours[236] = {
     {55, 0, 0},   {55, 51, 4},  {55, 53, 4},  {55, 55, 4},  {57, 0, 0},   {57, 57, 4},  {59, 0, 0},   {59, 59, 4},
     {61, 0, 0},   {61, 63, 4},  {63, 0, 0},   {63, 63, 63},
 };
+
+}  // namespace zorvane

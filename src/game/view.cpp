@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "game.h"
-#include "pictures.h"
-#include "ptrgraph.h"
-#include "scaled.h"
-#include "whole.h"
+#include "game/game.h"
+#include "game/pictures.h"
+#include "game/scaled.h"
+#include "game/whole.h"
+#include "graph/ptrgraph.h"
+
+namespace zorvane {
 
 namespace {
 
@@ -217,3 +219,5 @@ void screenall() {
     s[0].zoomshow(screen_x(s[0].x), screen_y(s[0].y), zoom);
     s[1].zoomshow(screen_x(s[1].x), screen_y(s[1].y), zoom);
 }
+
+}  // namespace zorvane

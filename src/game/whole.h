@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace zorvane {
+
 template <typename Int>
 Int trunc_to(double value) {
     constexpr double lowest = static_cast<double>(std::numeric_limits<Int>::min());
@@ -16,3 +18,5 @@ Int trunc_to(double value) {
     if (value >= beyond) return std::numeric_limits<Int>::max();
     return static_cast<Int>(value);
 }
+
+}  // namespace zorvane

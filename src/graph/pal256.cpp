@@ -1,4 +1,4 @@
-#include "pal256.h"
+#include "graph/pal256.h"
 
 #include "pc/pc.h"
 

@@ -1,8 +1,8 @@
-#include "ptrgraph.h"
+#include "graph/ptrgraph.h"
 
 #include <cstring>
 
-#include "graph.h"
+#include "graph/graph.h"
 #include "pc/pc.h"
 
 unsigned char scr[scr_size];

@@ -4,6 +4,8 @@
 
 #include "graph/pal256.h"
 
+namespace zrvintro {
+
 // The intro's own palette, entries 0 to 74.
 inline constexpr RGBUnit intro_palette[75] = {
     {39, 30, 49}, {39, 37, 45}, {41, 33, 51}, {41, 35, 51}, {41, 35, 53}, {41, 37, 47}, {41, 37, 49}, {43, 35, 55},
@@ -17,3 +19,5 @@ inline constexpr RGBUnit intro_palette[75] = {
     {55, 10, 0},  {55, 12, 0},  {57, 12, 0},  {57, 14, 0},  {59, 14, 0},  {59, 16, 0},  {61, 16, 0},  {61, 18, 0},
     {63, 18, 0},  {63, 20, 0},  {63, 63, 63},
 };
+
+}  // namespace zrvintro

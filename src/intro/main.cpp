@@ -1,4 +1,4 @@
 #include "host/host_main.h"
-#include "zrvintro.h"
+#include "intro/zrvintro.h"
 
-int main(int argc, char** argv) { return host::host_main(argc, argv, "zrvintro", zrvintro_main); }
+int main(int argc, char** argv) { return host::host_main(argc, argv, "zrvintro", zrvintro::zrvintro_main); }

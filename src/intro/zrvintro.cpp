@@ -1,13 +1,15 @@
-#include "zrvintro.h"
+#include "intro/zrvintro.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "intro_palette.h"
-#include "pal256.h"
+#include "graph/graph.h"
+#include "graph/pal256.h"
+#include "graph/ptrgraph.h"
+#include "intro/intro_palette.h"
 #include "pc/pc.h"
-#include "ptrgraph.h"
-#include "graph.h"
+
+namespace zrvintro {
 
 unsigned char sides[2][50][50];
 
@@ -82,3 +84,5 @@ int zrvintro_main() {
     zrvintro2();
     return 0;
 }
+
+}  // namespace zrvintro

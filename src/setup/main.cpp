@@ -1,4 +1,4 @@
 #include "host/host_main.h"
-#include "zrvsetup.h"
+#include "setup/zrvsetup.h"
 
-int main(int argc, char** argv) { return host::host_main(argc, argv, "zrvsetup", zrvsetup_main); }
+int main(int argc, char** argv) { return host::host_main(argc, argv, "zrvsetup", zrvsetup::zrvsetup_main); }

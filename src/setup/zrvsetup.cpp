@@ -1,11 +1,14 @@
-#include "zrvsetup.h"
+#include "setup/zrvsetup.h"
 
 #include <cstdio>
 
-#include "kbvector.h"
+#include "kb/bindings.h"
+#include "kb/kbvector.h"
 #include "pc/pc.h"
 
-unsigned char keys[10];
+namespace zrvsetup {
+
+unsigned char keys[kb::slots];
 volatile unsigned char keystat;
 volatile int16_t ki;
 volatile int16_t waiting;
@@ -15,10 +18,15 @@ namespace {
 constexpr uint16_t keyboard_data = 0x60;
 constexpr uint16_t interrupt_controller = 0x20;
 constexpr uint8_t end_of_interrupt = 0x20;
-constexpr int16_t slots = 10;
-constexpr const char* bindings_file = "zorvane.kbd";
+using kb::bindings_file;
+using kb::slots;
 // The new bindings are written beside the old ones first, so a failed write leaves them whole.
 constexpr const char* new_bindings_file = "zorvane.$$$";
+
+pc::isr oldhandler = nullptr;  // the routine that was on vector 9 before kb_ready
+
+int kb_ready() { return kb::kb_ready(keypress, oldhandler); }
+int kb_reset() { return kb::kb_reset(oldhandler); }
 
 // Straight to the text screen at the cursor, not through standard output.
 void cputs(const char* text) {
@@ -110,3 +118,5 @@ int zrvsetup_main() {
     }
     return 0;
 }
+
+}  // namespace zrvsetup

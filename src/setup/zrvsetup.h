@@ -4,7 +4,11 @@
 
 #include <cstdint>
 
-extern unsigned char keys[10];      // the caught codes, in the order they were caught
+#include "kb/bindings.h"
+
+namespace zrvsetup {
+
+extern unsigned char keys[kb::slots];  // the caught codes, in the order they were caught
 extern volatile unsigned char keystat;
 extern volatile int16_t ki;
 extern volatile int16_t waiting;
@@ -12,3 +16,5 @@ extern volatile int16_t waiting;
 void keypress();
 void inputkey();
 int zrvsetup_main();
+
+}  // namespace zrvsetup

@@ -2,10 +2,12 @@
 
 #include <cstring>
 
-#include "game.h"
-#include "pictures.h"
+#include "game/game.h"
+#include "game/pictures.h"
 
 namespace {
+
+using namespace zorvane;
 
 ship fresh() {
     ship p{};

@@ -2,13 +2,15 @@
 
 #include <cstring>
 
-#include "game.h"
+#include "game/game.h"
+#include "game/pictures.h"
+#include "graph/ptrgraph.h"
 #include "pc/machine.h"
-#include "pictures.h"
-#include "ptrgraph.h"
 #include "support/null_host.h"
 
 namespace {
+
+using namespace zorvane;
 
 // Both ships fresh and both shells idle, far from one another.
 struct Hits : ::testing::Test {

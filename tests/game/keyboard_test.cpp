@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "game.h"
+#include "game/game.h"
 #include "pc/machine.h"
 #include "support/null_host.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using namespace zorvane;
 
 // The eleven flags the routine drives, in the order of the bindings table, Esc last.
 volatile unsigned char* const driven[11] = {&up1, &left1, &right1, &charge1, &fire1,
@@ -30,8 +32,7 @@ struct Keypress : ::testing::Test {
     std::vector<pc::PortAccess> trace;
     void SetUp() override {
         resetgame();
-        const unsigned char bound[10] = {0x11, 0x1E, 0x20, 0x1F, 0x2A, 0x48, 0x4B, 0x4D, 0x50, 0x36};
-        std::memcpy(keys, bound, sizeof keys);
+        std::memcpy(keys, kb::default_bindings, sizeof keys);
         pc::machine().port_trace = &trace;
     }
     void TearDown() override { pc::machine().port_trace = nullptr; }
@@ -160,10 +161,10 @@ struct Bindings : ::testing::Test {
         fs::remove_all(dir);
     }
     static void write(const std::vector<uint8_t>& bytes) {
-        std::ofstream("zorvane.kbd", std::ios::binary)
+        std::ofstream(kb::bindings_file, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    static std::vector<uint8_t> table() { return {keys, keys + 10}; }
+    static std::vector<uint8_t> table() { return {keys, keys + kb::slots}; }
 };
 
 TEST_F(Bindings, FilesOfAnyLength) {

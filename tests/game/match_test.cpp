@@ -3,13 +3,16 @@
 #include <cstring>
 #include <vector>
 
-#include "game.h"
+#include "game/game.h"
 #include "match_host.h"
 
 namespace {
 
-constexpr uint8_t W = 0x11, A = 0x1E, D = 0x20, S = 0x1F, LShift = 0x2A;  // player 1
-constexpr uint8_t Up = 0x48, Left = 0x4B, Right = 0x4D, Down = 0x50, RShift = 0x36;  // player 2
+using namespace zorvane;
+
+// Keys of the default bindings.
+constexpr uint8_t W = kb::key_w, A = kb::key_a, D = kb::key_d, S = kb::key_s, LShift = kb::key_left_shift;
+constexpr uint8_t Left = kb::key_left, Down = kb::key_down, RShift = kb::key_right_shift;
 constexpr uint8_t Esc = 0x01;
 
 // A match on a machine of its own. Bytes handed in at copy n are seen by the key step of frame n
@@ -20,8 +23,7 @@ struct Match : ::testing::Test {
     int16_t score[2] = {3, 4};
     bool blast_shown[2] = {false, false};
     void SetUp() override {
-        const unsigned char bound[10] = {W, A, D, S, LShift, Up, Left, Right, Down, RShift};
-        std::memcpy(keys, bound, sizeof keys);
+        std::memcpy(keys, kb::default_bindings, sizeof keys);
     }
     void tap(uint64_t n, uint8_t code) {
         host.down(n, code);

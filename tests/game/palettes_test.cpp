@@ -6,11 +6,13 @@
 #include <tuple>
 #include <vector>
 
+#include "game/pictures.h"
 #include "graph/pal256.h"
-#include "pictures.h"
 #include "support/null_host.h"
 
 namespace {
+
+using namespace zorvane;
 
 using Colour = std::tuple<int, int, int>;
 using Dac = std::array<Colour, 256>;

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "pictures.h"
+#include "game/pictures.h"
 
 namespace {
+
+using namespace zorvane;
 
 struct Picture {
     const char* name;

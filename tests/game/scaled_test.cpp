@@ -2,9 +2,11 @@
 
 #include <cmath>
 
-#include "scaled.h"
+#include "game/scaled.h"
 
 namespace {
+
+using namespace zorvane;
 
 TEST(ScaledSpan, OffsetsForEachPictureAndScale) {
     struct Case { int h; double zoom; int first, last; };

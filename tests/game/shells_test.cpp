@@ -2,9 +2,11 @@
 
 #include <cmath>
 
-#include "game.h"
+#include "game/game.h"
 
 namespace {
+
+using namespace zorvane;
 
 int flights_until_burst(bomb& shell) {
     int n = 0;

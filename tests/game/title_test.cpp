@@ -6,13 +6,15 @@
 #include <fstream>
 #include <string>
 
+#include "game/title.h"
 #include "match_host.h"
 #include "pc/machine.h"
-#include "title.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using namespace zorvane;
 
 // Removing title.raw while the game runs ends the game at the next title screen, right after
 // the match, and says so.

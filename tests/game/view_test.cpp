@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "game.h"
-#include "pictures.h"
-#include "ptrgraph.h"
+#include "game/game.h"
+#include "game/pictures.h"
+#include "graph/ptrgraph.h"
 
 namespace {
+
+using namespace zorvane;
 
 unsigned char at(int x, int y) { return scr[y * 320 + x]; }
 void clear() { std::memset(scr, 0, sizeof scr); }

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "graph.h"
-#include "pal256.h"
+#include "graph/graph.h"
+#include "graph/pal256.h"
+#include "graph/ptrgraph.h"
 #include "pc/machine.h"
-#include "ptrgraph.h"
 #include "support/null_host.h"
 
 namespace {
