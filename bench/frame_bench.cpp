@@ -1,5 +1,5 @@
-// One frame of a match as the match loop runs it, its parts, and the bare minimum any frame
-// must do: clear and copy 64,000 bytes and turn two 60x60 pictures.
+// One frame of a match, the match loop's own, its parts, and the bare minimum any frame must do:
+// clear and copy 64,000 bytes and turn two 60x60 pictures.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -36,26 +36,23 @@ void turn() {
     s[1].deg += 2.8125f;
 }
 
-// Steps 2 to 10 of the match loop, without the keys.
-void frame() {
-    s[0].calcrotate();
-    s[0].handle();
-    s[1].calcrotate();
-    s[1].handle();
-    b[0].fly();
-    b[1].fly();
-    std::memset(scr, 0, sizeof scr);
-    screenall();
-    ptrshow();
-    turn();
-    b[0].lifetime = 500;     // keep the shell flying,
-    s[0].damage = s[1].damage = 2.0f;  // and both ships alive for ever
+// What a match would move on from between frames, held where start() put it: the shell flying,
+// the other one in its blast frame, and both ships alive for ever.
+void hold_the_scene() {
+    b[0].lifetime = 500;
+    b[1].lon = 1;
+    s[0].damage = s[1].damage = 2.0f;
 }
 
 void BM_Frame(benchmark::State& state) {
     PoweredMachine m(0);
     start(state.range(0) != 0);
-    for (auto _ : state) frame();
+    left1 = 1;  // both turn keys held: the key step turns the ships
+    left2 = 1;
+    for (auto _ : state) {
+        matchframe();
+        hold_the_scene();
+    }
     benchmark::DoNotOptimize(scr);
 }
 BENCHMARK(BM_Frame)->Arg(0)->Arg(1)->ArgName("close");
@@ -76,7 +73,7 @@ void BM_Screenall(benchmark::State& state) {
     for (auto _ : state) {
         std::memset(scr, 0, sizeof scr);
         screenall();
-        s[0].damage = s[1].damage = 2.0f;
+        hold_the_scene();
     }
     benchmark::DoNotOptimize(scr);
 }

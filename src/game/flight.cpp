@@ -2,15 +2,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/angles.h"
 #include "game/game.h"
 #include "game/pictures.h"
 
 namespace zorvane {
 
 namespace {
-
-constexpr double pi = 3.141592653589793;
-constexpr float half_turn = 180.0f;
 
 constexpr int16_t full_tank = 5000;
 constexpr int16_t turbo_burn = 11;
@@ -23,8 +21,6 @@ constexpr int source_side = 40;
 
 // The 16-bit arithmetic of a DOS build, with its wrap-around spelled out.
 int16_t add16(int16_t a, int b) { return static_cast<int16_t>(static_cast<uint16_t>(a + b)); }
-
-double radians(float deg) { return deg * pi / half_turn; }
 
 }  // namespace
 

@@ -71,7 +71,9 @@ int kb_ready();        // keyboard.cpp: keypress onto vector 9
 int kb_reset();        // keyboard.cpp: the routine kb_ready replaced back onto vector 9
 void readsetup();      // keyboard.cpp
 void screenall();      // view.cpp
-void play(int16_t* score);  // match.cpp
+// match.cpp: one frame of a match, and which ships it destroyed (bit 0 s[0], bit 1 s[1]).
+unsigned char matchframe();
+void play(int16_t* score);  // match.cpp: frames until a ship is destroyed or Esc is down
 
 // Drawing helpers of the view (view.cpp).
 // Vertical bar from the bottom-left corner (bx, by), 6 pixels wide, growing upward.

@@ -1,4 +1,4 @@
-// One match, frame after frame, in the order the players feel: the key actions of a frame
+// One match, frame after frame. A frame runs in the order the players feel: its key actions
 // come after its screen copy, so whatever they change shows in the next frame.
 #include <cstring>
 
@@ -14,7 +14,7 @@ constexpr float least_charge = 0.5f;   // the fire key launches only above this
 constexpr double charge_limit = 7.9;   // above it the shell launches by itself
 constexpr float limit_size = 7.9f;
 
-constexpr unsigned char lost1 = 1;  // bits of `exit`: which ship was destroyed
+constexpr unsigned char lost1 = 1;  // bits of a frame's outcome: which ship was destroyed
 constexpr unsigned char lost2 = 2;
 
 void clear_screen() { std::memset(scr, 0, sizeof scr); }
@@ -52,6 +52,49 @@ void apply_keys(ship& p, bomb& shell, unsigned char left, unsigned char right, u
 
 }  // namespace
 
+unsigned char matchframe() {
+    lup1 = up1;
+    lup2 = up2;
+    lfire1 = fire1;
+    lfire2 = fire2;
+    lcharge1 = charge1;
+    lcharge2 = charge2;
+
+    s[0].calcrotate();
+    s[0].handle();
+    s[1].calcrotate();
+    s[1].handle();
+
+    launch_at_limit(s[0], b[0]);
+    launch_at_limit(s[1], b[1]);
+
+    b[0].fly();
+    b[1].fly();
+
+    clear_screen();
+    screenall();
+
+    unsigned char lost = 0;
+    if (s[0].damage <= 0.0f) {
+        s[0].blow();
+        lost = lost1;
+    }
+    if (s[1].damage <= 0.0f) {
+        s[1].blow();
+        lost = static_cast<unsigned char>(lost + lost2);
+    }
+
+    ptrshow();
+    b[0].lon = b[0].on;
+    b[1].lon = b[1].on;
+
+    // Each live flag is read once here: the interrupt may change it at any moment.
+    apply_keys(s[0], b[0], left1, right1, up1, lup1, fire1, lfire1, charge1, lcharge1);
+    apply_keys(s[1], b[1], left2, right2, up2, lup2, fire2, lfire2, charge2, lcharge2);
+
+    return lost;
+}
+
 void play(int16_t* score) {
     clear_screen();
     unsigned char exit = 0;
@@ -59,43 +102,7 @@ void play(int16_t* score) {
     kb_ready();
 
     do {
-        lup1 = up1;
-        lup2 = up2;
-        lfire1 = fire1;
-        lfire2 = fire2;
-        lcharge1 = charge1;
-        lcharge2 = charge2;
-
-        s[0].calcrotate();
-        s[0].handle();
-        s[1].calcrotate();
-        s[1].handle();
-
-        launch_at_limit(s[0], b[0]);
-        launch_at_limit(s[1], b[1]);
-
-        b[0].fly();
-        b[1].fly();
-
-        clear_screen();
-        screenall();
-
-        if (s[0].damage <= 0.0f) {
-            s[0].blow();
-            exit = lost1;
-        }
-        if (s[1].damage <= 0.0f) {
-            s[1].blow();
-            exit = static_cast<unsigned char>(exit + lost2);
-        }
-
-        ptrshow();
-        b[0].lon = b[0].on;
-        b[1].lon = b[1].on;
-
-        // Each live flag is read once here: the interrupt may change it at any moment.
-        apply_keys(s[0], b[0], left1, right1, up1, lup1, fire1, lfire1, charge1, lcharge1);
-        apply_keys(s[1], b[1], left2, right2, up2, lup2, fire2, lfire2, charge2, lcharge2);
+        exit = matchframe();
     } while (esc == 0 && exit == 0);
 
     kb_reset();

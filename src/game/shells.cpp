@@ -1,14 +1,13 @@
 // A shell's life: launched from its ship, a straight flight, the burst.
 #include <cmath>
 
+#include "game/angles.h"
 #include "game/game.h"
 
 namespace zorvane {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
-constexpr float half_turn = 180.0f;
 constexpr float top_speed = 8.0f;  // a shell flies at 8 - size: the bigger, the slower
 constexpr int16_t flight_frames = 500;
 
@@ -16,7 +15,7 @@ constexpr int16_t flight_frames = 500;
 
 // The shell keeps none of the ship's own motion; firing a shell in flight restarts it silently.
 void bomb::fire(float sx, float sy, float csize, float sdeg) {
-    const double ang = sdeg * pi / half_turn;
+    const double ang = radians(sdeg);
     size = csize;
     const float speed = top_speed - size;
     vx = static_cast<float>(std::cos(ang) * speed);
