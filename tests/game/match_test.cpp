@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "game/game.h"
@@ -22,6 +24,7 @@ struct Match : ::testing::Test {
     MatchHost& host = pm.host;
     int16_t score[2] = {3, 4};
     bool blast_shown[2] = {false, false};
+    std::multimap<uint64_t, std::function<void()>> checkpoints;  // copy -> look, in the next run
     void SetUp() override {
         std::memcpy(keys, kb::default_bindings, sizeof keys);
     }
@@ -29,13 +32,23 @@ struct Match : ::testing::Test {
         host.down(n, code);
         host.up(n + 1, code);
     }
+    // A look at the game right after copy n of the next run. A run that ends before copy n
+    // fails, as the look never happened.
+    void at(uint64_t n, std::function<void()> look) { checkpoints.emplace(n, std::move(look)); }
     void run() {
         auto look = host.on_copy;
         host.on_copy = [this, look](uint64_t n) {
             for (int i = 0; i < 2; ++i) blast_shown[i] |= b[i].on == 0 && b[i].lon == 1;
+            const auto [first, last] = checkpoints.equal_range(n);
+            for (auto c = first; c != last; ++c) c->second();
+            checkpoints.erase(first, last);
             if (look) look(n);
         };
         play(score);
+        host.on_copy = look;
+        for (const auto& c : checkpoints)
+            ADD_FAILURE() << "the match ended with copy " << copies() << ", before the look at copy " << c.first;
+        checkpoints.clear();
     }
     uint64_t copies() const { return pc::machine().copies; }
 };
@@ -64,11 +77,10 @@ TEST_F(Match, DestructionAndTheScore) {
         pc::power_on(host, pc::Settings{0});
         score[0] = 3;
         score[1] = 4;
-        host.on_copy = [&](uint64_t n) {
-            if (n != 1) return;
+        at(1, [&] {
             if (c.lost1) s[0].damage = 0.0f;
             if (c.lost2) s[1].damage = -0.25f;
-        };
+        });
         if (c.esc_too) host.down(2, Esc);  // handed in at the first picture of the explosion
         run();
         EXPECT_EQ(score[0], c.score0) << c.lost1 << c.lost2;
@@ -84,9 +96,9 @@ TEST_F(Match, DestructionAndTheScore) {
 
 TEST_F(Match, BothDestroyedExplodePlayerOneFirst) {
     std::vector<std::pair<float, float>> damage;
+    at(1, [] { s[0].damage = s[1].damage = 0.0f; });
     host.on_copy = [&](uint64_t n) {
-        if (n == 1) s[0].damage = s[1].damage = 0.0f;
-        else damage.emplace_back(s[0].damage, s[1].damage);
+        if (n > 1) damage.emplace_back(s[0].damage, s[1].damage);
     };
     run();
     ASSERT_EQ(damage.size(), 9u);
@@ -115,20 +127,18 @@ TEST_F(Match, FireLaunchesOnlyAboveHalfACharge) {
 TEST_F(Match, TheChargeLimitLaunchesInTheEightiethFrameOfGrowth) {
     tap(1, S);
     host.down(81, Esc);
-    host.on_copy = [](uint64_t n) {
-        if (n == 80) {  // 79 growths
-            EXPECT_EQ(b[0].on, 0);
-            EXPECT_NEAR(s[0].charge, 7.89999, 1e-4);
-        }
-        if (n == 81) {  // launched before the shells moved: it has made its first step
-            EXPECT_EQ(b[0].on, 1);
-            EXPECT_EQ(b[0].size, 7.9f);
-            EXPECT_EQ(b[0].lifetime, 499);
-            EXPECT_EQ(b[0].x, s[0].x + b[0].vx);
-            EXPECT_EQ(s[0].charge, 0.0f);
-            EXPECT_EQ(s[0].charging, 0);
-        }
-    };
+    at(80, [] {  // 79 growths
+        EXPECT_EQ(b[0].on, 0);
+        EXPECT_NEAR(s[0].charge, 7.89999, 1e-4);
+    });
+    at(81, [] {  // launched before the shells moved: it has made its first step
+        EXPECT_EQ(b[0].on, 1);
+        EXPECT_EQ(b[0].size, 7.9f);
+        EXPECT_EQ(b[0].lifetime, 499);
+        EXPECT_EQ(b[0].x, s[0].x + b[0].vx);
+        EXPECT_EQ(s[0].charge, 0.0f);
+        EXPECT_EQ(s[0].charging, 0);
+    });
     run();
 }
 
@@ -154,18 +164,16 @@ TEST_F(Match, FirePressedBurstsAndHeldFireLaunchesAgain) {
     tap(9, S);             // charging again from 0
     host.down(20, LShift); // a fresh press over the flying shell: burst
     host.down(23, Esc);
-    host.on_copy = [](uint64_t n) {
-        if (n == 20) { EXPECT_EQ(b[0].on, 1); }
-        if (n == 21) {  // the burst is shown; the key still down relaunches after the copy
-            EXPECT_EQ(b[0].on, 0);
-            EXPECT_EQ(b[0].lon, 1);
-        }
-        if (n == 22) {
-            EXPECT_EQ(b[0].on, 1);
-            EXPECT_EQ(b[0].lifetime, 499);
-            EXPECT_FLOAT_EQ(b[0].size, 1.2f);
-        }
-    };
+    at(20, [] { EXPECT_EQ(b[0].on, 1); });
+    at(21, [] {  // the burst is shown; the key still down relaunches after the copy
+        EXPECT_EQ(b[0].on, 0);
+        EXPECT_EQ(b[0].lon, 1);
+    });
+    at(22, [] {
+        EXPECT_EQ(b[0].on, 1);
+        EXPECT_EQ(b[0].lifetime, 499);
+        EXPECT_FLOAT_EQ(b[0].size, 1.2f);
+    });
     run();
     EXPECT_TRUE(blast_shown[0]);
 }
@@ -175,9 +183,7 @@ TEST_F(Match, FireHeldOverAFlyingShellRelaunchesItWithoutABlast) {
     host.down(8, LShift);  // launch, and keep the key down
     tap(9, S);             // charging again: above 0.5 after the sixth growth, in frame 15
     host.down(17, Esc);
-    host.on_copy = [](uint64_t n) {
-        if (n == 16) { EXPECT_EQ(b[0].lifetime, 499); }
-    };
+    at(16, [] { EXPECT_EQ(b[0].lifetime, 499); });
     run();
     EXPECT_FALSE(blast_shown[0]);
 }
@@ -188,12 +194,10 @@ TEST_F(Match, AChargeLimitRightAfterABurstDropsTheBurst) {
     tap(9, S);        // growths from frame 10: the 79th in frame 88, the 80th in frame 89
     tap(88, LShift);  // burst in frame 88 ...
     host.down(90, Esc);
-    host.on_copy = [](uint64_t n) {
-        if (n == 89) {  // ... and launched again at the limit before frame 89 is drawn
-            EXPECT_EQ(b[0].on, 1);
-            EXPECT_EQ(b[0].size, 7.9f);
-        }
-    };
+    at(89, [] {  // ... and launched again at the limit before frame 89 is drawn
+        EXPECT_EQ(b[0].on, 1);
+        EXPECT_EQ(b[0].size, 7.9f);
+    });
     run();
     EXPECT_FALSE(blast_shown[0]);
 }
@@ -204,13 +208,11 @@ TEST_F(Match, TurboNeedsFuelToSwitchOn) {
     for (const Case c : {Case{550, false}, Case{551, true}}) {
         pc::power_on(host, pc::Settings{0});
         tap(1, W);
-        host.on_copy = [](uint64_t n) {
-            if (n == 500) { EXPECT_EQ(s[0].turbo, 1.0f); }
-            if (n == 501) {
-                EXPECT_EQ(s[0].turbo, 0.0f);
-                EXPECT_EQ(s[0].fuel, -49);
-            }
-        };
+        at(500, [] { EXPECT_EQ(s[0].turbo, 1.0f); });
+        at(501, [] {
+            EXPECT_EQ(s[0].turbo, 0.0f);
+            EXPECT_EQ(s[0].fuel, -49);
+        });
         tap(c.press, W);
         host.down(c.press, Esc);  // the match ends with that frame's key step
         run();
@@ -247,12 +249,10 @@ TEST_F(Match, AShellLeftFlyingDoesNoHarmInTheNextMatch) {
     ASSERT_EQ(b[1].on, 1);
     host.up(21, Esc);
     host.down(25, Esc);
-    host.on_copy = [](uint64_t n) {
-        if (n == 21) {
-            EXPECT_EQ(b[1].on, 0);
-            EXPECT_EQ(b[1].lon, 0);
-        }
-    };
+    at(21, [] {
+        EXPECT_EQ(b[1].on, 0);
+        EXPECT_EQ(b[1].lon, 0);
+    });
     run();
     EXPECT_FALSE(blast_shown[1]);
     EXPECT_EQ(s[0].damage, 2.0f);
