@@ -20,7 +20,9 @@ public:
     int16_t fuel;    // turbo fuel, at most 5000, -50 when exhausted
     unsigned char curpic[60][60];  // the picture turned to the heading; [row][column]
     unsigned char charging;
-    unsigned char dead;  // never read or written
+    // Never read or written, so it stays 0. It is kept so that `ship` stays field for field the
+    // record the game has always had; taking it out would win nothing.
+    unsigned char dead;
 
     void handle();                                // flight.cpp
     void nozoomshow(int32_t bx, int32_t by);      // view.cpp

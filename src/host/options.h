@@ -24,12 +24,12 @@ struct Options {
     std::string screenshot_dir;  // Alt+P writes here (default: the current directory)
     // headless
     std::string input;           // key script
-    std::optional<Stamp> until;
     std::string shots_dir;
     std::vector<uint64_t> shot_at;  // copy counts; empty = every copy
+    // both
+    std::optional<Stamp> until;
     std::string screen_out;
     std::string text_out;
-    // both
     double speed = 70.0;  // 0 = max
     std::string record;
 };
