@@ -9,12 +9,15 @@ unsigned char keys[10];
 volatile unsigned char keystat;
 volatile int16_t ki;
 volatile int16_t waiting;
+volatile unsigned char held[0x80];
 
 namespace {
 
 constexpr uint16_t keyboard_data = 0x60;
 constexpr uint16_t interrupt_controller = 0x20;
 constexpr uint8_t end_of_interrupt = 0x20;
+constexpr uint8_t extended_prefix = 0xE0;
+constexpr uint8_t pause_prefix = 0xE1;
 constexpr int16_t slots = 10;
 constexpr const char* bindings_file = "zorvane.kbd";
 // The new bindings are written beside the old ones first, so a failed write leaves them whole.
@@ -44,18 +47,27 @@ bool save_keys() {
 
 }  // namespace
 
-// Acts only while a prompt waits. A make byte only ends the wait; the code is stored, passed on
+// Acts only while a prompt waits. A new press only ends the wait; the code is stored, passed on
 // and shown when its break byte comes. While disarmed the byte is not taken from the port: the
 // interrupt is only acknowledged, and the byte is dropped.
+//
+// Two kinds of byte are not keys of their own and are left alone, so that every key fills one
+// slot and one prompt: the prefix of an extended key (its own code follows and is what the game
+// matches), and the make bytes the keyboard repeats while a key is held, which would otherwise
+// end the next prompts' waits before the player has pressed anything.
 void keypress() {
     if (waiting) {
         pc::disable();
         keystat = 0;
         unsigned char key = pc::inp(keyboard_data);
-        if (key < 0x80) {
-            keystat = 1;
+        if (key == extended_prefix || key == pause_prefix) {
+            // neither stored nor shown, and the wait goes on
+        } else if (key < 0x80) {
+            if (!held[key]) keystat = 1;
+            held[key] = 1;
         } else {
             key = static_cast<unsigned char>(key - 0x80);
+            held[key] = 0;
             // Ten slots: codes beyond the tenth are dropped, neither stored nor shown.
             if (ki < slots) {
                 keys[ki] = key;
@@ -80,6 +92,10 @@ void inputkey() {
 }
 
 int zrvsetup_main() {
+    // A program's globals are 0 when it starts, also when it is started again in one process.
+    keystat = 0;
+    ki = 0;
+    for (volatile unsigned char& h : held) h = 0;
     for (unsigned char& k : keys) k = 0;
     cputs("\n\rZorvane keys setup\n\r-------------------");
     waiting = 0;
