@@ -16,16 +16,19 @@ namespace scenario {
 
 namespace fs = std::filesystem;
 
-// A fresh folder per test, holding copies of the run folder's data files unless told otherwise.
+// A fresh folder per test, holding copies of the built data files unless told otherwise.
 struct Folder {
     fs::path path;
     explicit Folder(const std::string& name, bool with_data = true) {
         path = fs::temp_directory_path() / ("zrv-" + name + "-" + std::to_string(::getpid()));
         fs::remove_all(path);
         fs::create_directories(path);
-        if (with_data)
-            for (const char* f : {"title.raw", "cube.raw", "zorvane.kbd"})
+        // The default keys come from the build's own copy: the run folder's may be a player's.
+        if (with_data) {
+            for (const char* f : {"title.raw", "cube.raw"})
                 if (fs::exists(fs::path(ZRV_RUN_DIR) / f)) fs::copy_file(fs::path(ZRV_RUN_DIR) / f, path / f);
+            fs::copy_file(fs::path(ZRV_DEFAULTS_DIR) / "zorvane.kbd", path / "zorvane.kbd");
+        }
     }
     ~Folder() {
         std::error_code ec;
