@@ -73,8 +73,11 @@ int64_t HeadlessHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t un
             release_next_ = true;
             to = at.time_ns;
         }
-    } else if (open_wait) {
-        throw pc::RunEnd{0, "the key script has no more events"};
+    } else if (open_wait && !(options_.until && options_.until->kind == Stamp::ms)) {
+        // Nothing can end this wait; with --until in milliseconds the run ends at its stamp.
+        throw pc::RunEnd{0, options_.input.empty()
+                                ? "the program waits for a key, and no key script was given (--input FILE)"
+                                : "the program waits for a key, and the key script has no more events"};
     }
     if (options_.until && options_.until->kind == Stamp::ms) to = std::min(to, stamp_ns(options_.until->value));
     return std::max(to, at.time_ns);

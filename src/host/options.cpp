@@ -51,6 +51,8 @@ std::string usage(const std::string& program) {
       << "  --fullscreen            start in full screen (Alt+Enter toggles)\n"
       << "  --scale N               window size: N times 320x240\n"
       << "  --screenshot-dir DIR    where Alt+P writes its PNG (default: here)\n"
+      << "  --no-hold               close at once when a program ends on its text screen\n"
+      << "                          (otherwise it stays until a key is pressed)\n"
       << "Headless:\n"
       << "  --headless              no window; machine time is virtual\n"
       << "  --input FILE            key script: one '<stamp> <down|up> <key>' a line\n"
@@ -108,6 +110,9 @@ ParseResult parse_options(int argc, const char* const* argv) {
         } else if (arg == "--headless") {
             if (!flag()) return r;
             o.headless = true;
+        } else if (arg == "--no-hold") {
+            if (!flag()) return r;
+            o.no_hold = true;
         } else if (arg == "--fullscreen") {
             if (!flag()) return r;
             o.fullscreen = true;

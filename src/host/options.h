@@ -22,6 +22,7 @@ struct Options {
     bool fullscreen = false;
     int scale = 0;  // 0: the largest integer scale that fits the desktop, at most 3
     std::string screenshot_dir;  // Alt+P writes here (default: the current directory)
+    bool no_hold = false;        // close at once when a program ends on its text screen
     // headless
     std::string input;           // key script
     std::optional<Stamp> until;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -92,6 +93,10 @@ struct WindowHost::Impl {
     bool recording = false;
 
     nanoseconds period{0};  // real time between copies; 0 = no pace
+    // --until in milliseconds is also real time: machine time stands still while the program
+    // waits for a key, and the run must end all the same.
+    std::optional<Clock::time_point> until_real;
+    bool ended_by_host = false;  // closed, or --until: nobody is left to read a last screen
     bool have_last_copy = false;
     Clock::time_point last_copy, last_poll, last_present;
 
@@ -285,10 +290,11 @@ struct WindowHost::Impl {
     void handle(const SDL_Event& e) {
         switch (e.type) {
         case SDL_QUIT:
+            ended_by_host = true;
             throw pc::RunEnd{0, ""};
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-            case SDL_WINDOWEVENT_CLOSE: throw pc::RunEnd{0, ""};
+            case SDL_WINDOWEVENT_CLOSE: ended_by_host = true; throw pc::RunEnd{0, ""};
             case SDL_WINDOWEVENT_FOCUS_LOST: release_all(); break;
             case SDL_WINDOWEVENT_SIZE_CHANGED: needs_present = needs_border = true; break;
             case SDL_WINDOWEVENT_EXPOSED: needs_present = needs_border = true; break;
@@ -312,8 +318,43 @@ struct WindowHost::Impl {
         after_events();
     }
 
+    void end_if_due() {
+        if (until_real && Clock::now() >= *until_real) {
+            ended_by_host = true;
+            throw pc::RunEnd{0, ""};
+        }
+    }
+
+    // A program that ends on its text screen leaves something to read there (the setup
+    // program's listing, a failure): it stays until a key is pressed or the window is closed.
+    void hold(const pc::ScreenView& screen) {
+        const std::string title = program + " - press a key to close";
+        SDL_SetWindowTitle(window, title.c_str());
+        have_shown = false;
+        show(screen);
+        for (;;) {
+            SDL_Event e;
+            if (!SDL_WaitEventTimeout(&e, static_cast<int>(open_wait_slice.count()))) continue;
+            switch (e.type) {
+            case SDL_QUIT: return;
+            case SDL_KEYDOWN:
+                if (!e.key.repeat) return;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) return;
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    needs_present = needs_border = true;
+                    show(screen);
+                }
+                break;
+            default: break;
+            }
+        }
+    }
+
     // Handles events until a key arrives (true) or the deadline passes (false).
     bool wait_until(Clock::time_point deadline) {
+        if (until_real) deadline = std::min(deadline, *until_real);
         for (;;) {
             if (!pending.empty()) return true;
             const auto now = Clock::now();
@@ -340,6 +381,8 @@ bool WindowHost::start(const Options& options, std::string& error) {
     Impl& m = *impl_;
     m.options = options;
     m.program = options.program.empty() ? "Zorvane" : options.program;
+    if (options.until && options.until->kind == Stamp::ms)
+        m.until_real = Clock::now() + nanoseconds(stamp_ns(options.until->value));
     if (options.speed > 0) {
         const double ns = 1e9 / options.speed;
         m.period = nanoseconds(ns >= 1.0 ? (ns < 1e12 ? static_cast<int64_t>(ns) : int64_t{1000000000000}) : 1);
@@ -353,7 +396,11 @@ bool WindowHost::start(const Options& options, std::string& error) {
 
 void WindowHost::pump(const pc::BusPoint& at, pc::KeySink& keys) {
     Impl& m = *impl_;
-    if (m.options.until && stamp_reached(*m.options.until, at)) throw pc::RunEnd{0, ""};
+    if (m.options.until && stamp_reached(*m.options.until, at)) {
+        m.ended_by_host = true;
+        throw pc::RunEnd{0, ""};
+    }
+    m.end_if_due();
     if (Clock::now() - m.last_poll >= poll_interval) m.poll();
     for (uint8_t b : m.pending) {
         keys.key_byte(b);
@@ -422,6 +469,9 @@ void WindowHost::finished(const pc::ScreenView& screen) {
         m.recording = false;
     }
     output_errors_ = write_end_files(m.options, screen);
+    if (screen.mode == 3 && !m.options.no_hold && !m.ended_by_host &&
+        text_screen_lines(screen).find_first_not_of(" \n") != std::string::npos)
+        m.hold(screen);
 }
 
 }  // namespace host

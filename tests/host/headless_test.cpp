@@ -120,7 +120,7 @@ TEST_F(Headless, AnOpenWaitWithNoKeysLeftEndsTheRun) {
         FAIL() << "the run should have ended";
     } catch (const pc::RunEnd& e) {
         EXPECT_EQ(e.status, 0);
-        EXPECT_EQ(e.reason, "the key script has no more events");
+        EXPECT_EQ(e.reason, "the program waits for a key, and the key script has no more events");
     }
 }
 
