@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "intro_palette.h"
+#include "notes.h"
 #include "pal256.h"
 #include "pc/pc.h"
 #include "ptrgraph.h"
@@ -79,6 +80,7 @@ void zrvintro2() {
 }
 
 int zrvintro_main() {
+    note_cube();
     zrvintro2();
     return 0;
 }

@@ -153,6 +153,15 @@ int16_t dos_rename(const char* from, const char* to) {
     return ::rename(from, to) == 0 ? 0 : -1;
 }
 
+int16_t dos_get_attributes(const char* name) {
+    struct stat st {};
+    if (::stat(name, &st) != 0) return -1;
+    uint8_t attributes = 0;
+    if (S_ISDIR(st.st_mode)) attributes |= attribute_folder;
+    if (read_only_attribute(st)) attributes |= attribute_read_only;
+    return attributes;
+}
+
 bool dos_getcwd(char* buffer, std::size_t size) { return ::getcwd(buffer, size) != nullptr; }
 
 void close_all_files() {

@@ -81,6 +81,10 @@ int16_t dos_delete(const char* name);
 // AH = 0x56: renames a file. Unlike DOS's, it also replaces an existing `to` (unless it is
 // read-only), in one step, so a new file takes an old one's place without a moment of neither.
 int16_t dos_rename(const char* from, const char* to);
+// AX = 0x4300: a file's attributes, or -1 when there is nothing of that name.
+constexpr uint8_t attribute_read_only = 0x01;
+constexpr uint8_t attribute_folder = 0x10;
+int16_t dos_get_attributes(const char* name);
 // AH = 0x47: the current directory, as a path of the host; false when it does not fit.
 bool dos_getcwd(char* buffer, std::size_t size);
 // AH = 0x07: one character from the console without echo; waits for a key. A key without a

@@ -77,6 +77,17 @@ TEST_F(Dos, AFolderIsNotAFile) {
     EXPECT_EQ(pc::dos_open("title.raw", pc::access_read_only), -1);
 }
 
+TEST_F(Dos, AttributesTellFoldersAndReadOnlyFiles) {
+    fs::create_directory("title.raw");
+    { std::ofstream("cube.raw") << "x"; }
+    { std::ofstream("old.kbd") << "0123456789"; }
+    fs::permissions("old.kbd", fs::perms::owner_read);
+    EXPECT_EQ(pc::dos_get_attributes("title.raw"), pc::attribute_folder);
+    EXPECT_EQ(pc::dos_get_attributes("cube.raw"), 0);
+    EXPECT_EQ(pc::dos_get_attributes("old.kbd"), pc::attribute_read_only);
+    EXPECT_EQ(pc::dos_get_attributes("missing.raw"), -1);
+}
+
 TEST_F(Dos, StandardOutputPrintsAtTheCursor) {
     EXPECT_EQ(pc::dos_write(pc::dos_stdout, "hi", 2), 2);
     EXPECT_EQ(pc::screen().text[0] & 0xFF, 'h');

@@ -1,0 +1,5 @@
+// What the intro tells the player about its picture file, on standard error; nothing here
+// changes what the intro does with it.
+#pragma once
+
+void note_cube();
