@@ -1,7 +1,5 @@
 #include "window.h"
 
-#include "run_end.h"
-
 #include <SDL.h>
 
 #include <algorithm>
@@ -9,13 +7,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 #include <thread>
 #include <vector>
 
 #include "dac_colour.h"
 #include "png.h"
-#include "recorder.h"
 #include "render.h"
 #include "window_layout.h"
 #include "window_scancodes.h"
@@ -89,14 +85,10 @@ struct WindowHost::Impl {
     std::array<bool, 256> down{};       // keys reported down, by make code (+128 if extended)
     std::array<bool, SDL_NUM_SCANCODES> kept{};  // keys taken by the host (Alt+Enter, Alt+P)
 
-    Recorder recorder;
-    bool recording = false;
-
     nanoseconds period{0};  // real time between copies; 0 = no pace
-    // --until in milliseconds is also real time: machine time stands still while the program
-    // waits for a key, and the run must end all the same.
-    std::optional<Clock::time_point> until_real;
-    bool ended_by_host = false;  // closed, or --until: nobody is left to read a last screen
+    bool ended_early = false;  // closed, or cut short: nobody is left to read a last screen
+    pc::ScreenView screen{};   // the last one handed in
+    bool have_screen = false;
     bool have_last_copy = false;
     Clock::time_point last_copy, last_poll, last_present;
 
@@ -273,13 +265,13 @@ struct WindowHost::Impl {
         std::error_code ec;
         std::string path;
         for (int n = 1;; ++n) {
-            char name[32];
-            std::snprintf(name, sizeof name, "zorvane-%03d.png", n);
-            path = (dir / name).string();
+            char number[16];
+            std::snprintf(number, sizeof number, "-%03d.png", n);
+            path = (dir / (program + number)).string();
             if (!fs::exists(path, ec)) break;
         }
         std::string error;
-        if (write_screen_png(path, pc::screen(), &error))
+        if (have_screen && write_screen_png(path, screen, &error))
             std::fprintf(stderr, "%s: screenshot %s\n", program.c_str(), path.c_str());
         else
             std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
@@ -290,11 +282,11 @@ struct WindowHost::Impl {
     void handle(const SDL_Event& e) {
         switch (e.type) {
         case SDL_QUIT:
-            ended_by_host = true;
+            ended_early = true;
             throw pc::RunEnd{0, ""};
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-            case SDL_WINDOWEVENT_CLOSE: ended_by_host = true; throw pc::RunEnd{0, ""};
+            case SDL_WINDOWEVENT_CLOSE: ended_early = true; throw pc::RunEnd{0, ""};
             case SDL_WINDOWEVENT_FOCUS_LOST: release_all(); break;
             case SDL_WINDOWEVENT_SIZE_CHANGED: needs_present = needs_border = true; break;
             case SDL_WINDOWEVENT_EXPOSED: needs_present = needs_border = true; break;
@@ -308,7 +300,7 @@ struct WindowHost::Impl {
     }
 
     void after_events() {
-        if (needs_present) show(pc::screen());
+        if (needs_present && have_screen) show(screen);
     }
 
     void poll() {
@@ -316,13 +308,6 @@ struct WindowHost::Impl {
         while (SDL_PollEvent(&e)) handle(e);
         last_poll = Clock::now();
         after_events();
-    }
-
-    void end_if_due() {
-        if (until_real && Clock::now() >= *until_real) {
-            ended_by_host = true;
-            throw pc::RunEnd{0, ""};
-        }
     }
 
     // A program that ends on its text screen leaves something to read there (the setup
@@ -354,7 +339,6 @@ struct WindowHost::Impl {
 
     // Handles events until a key arrives (true) or the deadline passes (false).
     bool wait_until(Clock::time_point deadline) {
-        if (until_real) deadline = std::min(deadline, *until_real);
         for (;;) {
             if (!pending.empty()) return true;
             const auto now = Clock::now();
@@ -380,32 +364,18 @@ WindowHost::~WindowHost() = default;
 bool WindowHost::start(const Options& options, std::string& error) {
     Impl& m = *impl_;
     m.options = options;
-    m.program = options.program.empty() ? "Zorvane" : options.program;
-    if (options.until && options.until->kind == Stamp::ms)
-        m.until_real = Clock::now() + nanoseconds(stamp_ns(options.until->value));
+    m.program = options.program;
     if (options.speed > 0) {
         const double ns = 1e9 / options.speed;
         m.period = nanoseconds(ns >= 1.0 ? (ns < 1e12 ? static_cast<int64_t>(ns) : int64_t{1000000000000}) : 1);
     }
-    if (!options.record.empty()) {
-        if (!m.recorder.open(options.record, &error)) return false;
-        m.recording = true;
-    }
     return m.open(error);
 }
 
-void WindowHost::pump(const pc::BusPoint& at, pc::KeySink& keys) {
+void WindowHost::pump(const pc::BusPoint&, pc::KeySink& keys) {
     Impl& m = *impl_;
-    if (m.options.until && stamp_reached(*m.options.until, at)) {
-        m.ended_by_host = true;
-        throw pc::RunEnd{0, ""};
-    }
-    m.end_if_due();
     if (Clock::now() - m.last_poll >= poll_interval) m.poll();
-    for (uint8_t b : m.pending) {
-        keys.key_byte(b);
-        if (m.recording) m.recorder.byte(at, b);
-    }
+    for (uint8_t b : m.pending) keys.key_byte(b);
     m.pending.clear();
 }
 
@@ -417,7 +387,7 @@ int64_t WindowHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t unti
     // replays them at this very bus point, not at an earlier one of the same time.
     const auto woken = [&](int64_t t) { return std::min(std::max(t, at.time_ns + 1), until_ns); };
     if (!m.pending.empty()) return kind == pc::WaitKind::input ? at.time_ns : woken(at.time_ns);
-    m.show(pc::screen());
+    if (m.have_screen) m.show(m.screen);
     const auto start = Clock::now();
     auto machine_time_now = [&]() {
         const int64_t elapsed = std::chrono::duration_cast<nanoseconds>(Clock::now() - start).count();
@@ -444,8 +414,17 @@ int64_t WindowHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t unti
     return until_ns;
 }
 
+void WindowHost::cut_short() { impl_->ended_early = true; }
+
+void WindowHost::screen_changed(const pc::ScreenView& screen) {
+    impl_->screen = screen;
+    impl_->have_screen = true;
+}
+
 void WindowHost::copied(const pc::ScreenView& screen, const pc::BusPoint&) {
     Impl& m = *impl_;
+    m.screen = screen;
+    m.have_screen = true;
     const auto now = Clock::now();
     if (m.period.count() > 0) {
         // Copies keep to their schedule while they are only a little late, so that waking up
@@ -464,12 +443,7 @@ void WindowHost::copied(const pc::ScreenView& screen, const pc::BusPoint&) {
 
 void WindowHost::finished(const pc::ScreenView& screen) {
     Impl& m = *impl_;
-    if (m.recording) {
-        m.recorder.close();
-        m.recording = false;
-    }
-    output_errors_ = write_end_files(m.options, screen);
-    if (screen.mode == 3 && !m.options.no_hold && !m.ended_by_host &&
+    if (screen.mode == 3 && !m.options.no_hold && !m.ended_early &&
         text_screen_lines(screen).find_first_not_of(" \n") != std::string::npos)
         m.hold(screen);
 }

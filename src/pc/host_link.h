@@ -7,9 +7,10 @@
 //   machine -> host:  Host::pump(at, keys)             at every bus point: hand in what has arrived
 //                     Host::wait(kind, at, until)      the program waits: idle until `until` or input
 //                     Host::copied(screen, at)         after every whole-screen copy
+//                     Host::screen_changed(screen)     at a bus point, when the screen changed otherwise
 //                     Host::finished(screen)           the program has ended
 //                     Host::diagnostic(line)           a line on the program's standard error
-//                     pc::screen()                     what there is to show
+//                     pc::screen()                     what there is to show (for tests and tools)
 //                     pc::glyph8x8(c)                  the card's font, to show the text screen
 //
 // Machine time is kept in nanoseconds since power-on. The machine keeps it by the headless
@@ -53,6 +54,8 @@ struct BusPoint {
 // (halt, console input) that only input can end.
 enum class WaitKind { delay, pace, input };
 
+constexpr int64_t no_bound = INT64_MAX;  // the end of an open wait that nothing bounds
+
 class KeySink {
 public:
     virtual void key_byte(uint8_t byte) = 0;
@@ -64,10 +67,14 @@ class Host {
 public:
     virtual ~Host() = default;
     virtual void pump(const BusPoint& at, KeySink& keys) = 0;
-    // Returns the machine time reached, at most `until_ns` (for an open wait, any later time);
-    // the machine pumps and delivers, then asks again if it still has to wait.
+    // Returns the machine time reached, at most `until_ns`; the machine pumps and delivers, then
+    // asks again if it still has to wait. An open wait (input) is handed `no_bound` and may
+    // return any later time; run control may bound it, and then it returns at most that.
     virtual int64_t wait(WaitKind kind, const BusPoint& at, int64_t until_ns) = 0;
     virtual void copied(const ScreenView& screen, const BusPoint& at) = 0;
+    // What there is to show changed since the host was last handed it (text written, a mode
+    // set, a palette): handed at the next bus point. Hosts keep the last view they were handed.
+    virtual void screen_changed(const ScreenView& screen);
     virtual void finished(const ScreenView& screen) = 0;
     // A line a program wrote to its standard error (without the line end).
     virtual void diagnostic(const std::string& line);

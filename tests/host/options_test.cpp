@@ -16,7 +16,7 @@ TEST(Options, TheHostsOptions) {
     auto r = parse({"--headless", "--input", "k.txt", "--until", "#120", "--shots", "d", "--shot-at", "#5,90",
                     "--screen-out", "s.png", "--text-out", "t.txt", "--speed", "max", "--record", "r.txt"});
     ASSERT_EQ(r.error, "");
-    EXPECT_TRUE(r.options.headless);
+    EXPECT_EQ(r.options.host, "headless");
     EXPECT_EQ(r.options.input, "k.txt");
     EXPECT_EQ(r.options.until, (host::Stamp{host::Stamp::copies, 120}));
     EXPECT_EQ(r.options.shot_at, (std::vector<uint64_t>{5, 90}));
@@ -26,7 +26,7 @@ TEST(Options, TheHostsOptions) {
     r = parse({"--fullscreen", "--scale=2", "--screenshot-dir", "shots", "--speed", "35", "--until", "1500.5",
                "--screen-out", "end.png"});
     ASSERT_EQ(r.error, "");
-    EXPECT_FALSE(r.options.headless);
+    EXPECT_EQ(r.options.host, "window");
     EXPECT_TRUE(r.options.fullscreen);
     EXPECT_EQ(r.options.scale, 2);
     EXPECT_EQ(r.options.speed, 35);
