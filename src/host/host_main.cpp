@@ -44,7 +44,9 @@ std::optional<int> run_on(const char* program, const Options& options, pc::Entry
         fail(program, error);
         return std::nullopt;
     }
-    int status = pc::run(host, pc::Settings{options.speed}, entry, &ended);
+    pc::Settings settings{options.speed};
+    if (!options.data_dir.empty()) settings.drive.writable = options.data_dir;
+    int status = pc::run(host, settings, entry, &ended);
     if (!ended.empty()) std::fprintf(stderr, "%s: %s\n", program, ended.c_str());
     if (!host.output_errors().empty()) {
         std::fprintf(stderr, "%s: %s\n", program, host.output_errors().c_str());

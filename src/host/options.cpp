@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace host {
@@ -59,6 +60,7 @@ std::string usage(const std::string& program) {
       << "Both:\n"
       << "  --speed N|max           screen copies per second video memory takes (default 70)\n"
       << "  --record FILE           write the run's keys as a key script\n"
+      << "  --data-dir DIR          the programs' files are in DIR (default: here)\n"
       << "  --until STAMP           end the run at STAMP (milliseconds, or #N screen copies)\n"
       << "  --screen-out FILE       a PNG of the screen at the end\n"
       << "  --text-out FILE         the text screen at the end\n";
@@ -169,6 +171,14 @@ ParseResult parse_options(int argc, const char* const* argv) {
             }
         } else if (arg == "--record") {
             if (!take(o.record)) return r;
+        } else if (arg == "--data-dir") {
+            if (!take(o.data_dir)) return r;
+            std::error_code ec;
+            if (!std::filesystem::is_directory(o.data_dir, ec)) {
+                r.error = "--data-dir \"" + o.data_dir + "\": " +
+                          (std::filesystem::exists(o.data_dir, ec) ? "not a folder" : "no such folder");
+                return r;
+            }
         } else {
             r.error = "unknown option " + std::string(argv[i]) + " (try --help)";
             return r;

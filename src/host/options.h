@@ -32,9 +32,11 @@ struct Options {
     // both
     double speed = 70.0;  // 0 = max
     std::string record;
+    std::string data_dir;  // the machine's drive: its writable folder (default: the current directory)
 };
 
 // Parses argv[1..]; on a bad option returns an error message (one line, no trailing newline).
+// A --data-dir that is not a folder is a bad option too.
 struct ParseResult {
     Options options;
     std::string error;
