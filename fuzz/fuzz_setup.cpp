@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int64_t ms_ns = 1000000;
+constexpr const char* folder = "fuzz-setup";
 
 struct KeyboardAndClock : pc::Host {
     FuzzInput in;
@@ -45,7 +46,7 @@ struct KeyboardAndClock : pc::Host {
 
 // A file the program wrote must hold the ten codes it caught, in order.
 void check_saved_keys() {
-    std::FILE* f = std::fopen("zorvane.kbd", "rb");
+    std::FILE* f = std::fopen(scratch_file(folder, "zorvane.kbd").c_str(), "rb");
     if (!f) __builtin_trap();
     unsigned char saved[11];
     const std::size_t n = std::fread(saved, 1, sizeof saved, f);
@@ -57,17 +58,17 @@ void check_saved_keys() {
 
 }  // namespace
 
-// The program writes its bindings to the current directory: a folder of the target's own.
+// The program writes its bindings to its drive: a folder of the target's own.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    enter_scratch_folder("fuzz-setup");
+    scratch_folder(folder);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    std::remove("zorvane.kbd");
+    std::remove(scratch_file(folder, "zorvane.kbd").c_str());
     KeyboardAndClock host(FuzzInput(data, size));
     std::string ended;
-    const int status = pc::run(host, pc::Settings{0}, zrvsetup_main, &ended);
+    const int status = pc::run(host, scratch_settings(folder), zrvsetup_main, &ended);
     if (status == 0 && ended.empty()) check_saved_keys();
     return 0;
 }

@@ -47,7 +47,9 @@ int host_main(int argc, char** argv, const char* program, pc::Entry entry) {
     std::string error, ended;
     if (!control.start(error) || !host->start(options, error)) return fail(program, error);
 
-    int status = pc::run(control, pc::Settings{options.speed}, entry, &ended);
+    pc::Settings settings{options.speed};
+    if (!options.data_dir.empty()) settings.drive.writable = options.data_dir;
+    int status = pc::run(control, settings, entry, &ended);
     if (!ended.empty()) std::fprintf(stderr, "%s: %s\n", program, ended.c_str());
     if (!control.output_errors().empty()) {
         std::fprintf(stderr, "%s: %s\n", program, control.output_errors().c_str());

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <algorithm>
 #include <sstream>
 
@@ -104,6 +105,16 @@ const OptionRow option_rows[] = {
              error = "--speed takes copies per second (70) or max, not \"" + v + "\"";
              return false;
          }
+         return true;
+     }},
+    {"--data-dir", "DIR", every_host, "the programs' files are in DIR (default: here)",
+     [](Options& o, const std::string& v, std::string& error) {
+         std::error_code ec;
+         if (!std::filesystem::is_directory(v, ec)) {
+             error = "--data-dir \"" + v + "\": " + (std::filesystem::exists(v, ec) ? "not a folder" : "no such folder");
+             return false;
+         }
+         o.data_dir = v;
          return true;
      }},
     {"--record", "FILE", every_host, "write the run's keys as a key script",

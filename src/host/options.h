@@ -36,6 +36,7 @@ struct Options {
     double speed = 70.0;  // 0 = max
     std::optional<Stamp> until;
     std::string record;
+    std::string data_dir;  // the machine's drive: its writable folder (default: the current directory)
     std::string screen_out;
     std::string text_out;
 };

@@ -1,7 +1,8 @@
 // The machine as a host sees it. This is the whole boundary between the machine and the
 // outside world:
 //
-//   host -> machine:  pc::run(host, settings, entry)   builds a fresh machine and runs a program
+//   host -> machine:  pc::run(host, settings, entry)   builds a fresh machine (its pace, its drive)
+//                                                      and runs a program
 //                     KeySink::key_byte(b)             a set-1 byte from the keyboard
 //                     throwing pc::RunEnd              ends the run at once (window closed, script done)
 //   machine -> host:  Host::pump(at, keys)             at every bus point: hand in what has arrived
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace pc {
 
@@ -86,10 +88,21 @@ struct RunEnd {
     std::string reason;  // said on stderr when not empty
 };
 
+// The machine's one drive, in place of the process's current directory. Reads search the
+// writable folder, then the read-only ones in turn; writes touch the writable folder only. A
+// run folder is both; an installed game writes to the player's own folder and reads the
+// installed data after it. Relative folders start at the host's current directory; an empty
+// one is that directory.
+struct Drive {
+    std::string writable = ".";
+    std::vector<std::string> read_only;
+};
+
 struct Settings {
     // Whole-screen copies per second that video memory accepts. 0: no pace (nothing waits, and
     // machine time moves on by 1/70 s per copy).
     double speed = 70.0;
+    Drive drive = {};  // by default the current directory alone
 };
 
 using Entry = int (*)();

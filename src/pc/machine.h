@@ -65,6 +65,7 @@ struct Machine {
     std::vector<int> handles;            // handle - first_file_handle -> host descriptor, -1 free
     int16_t console_pending = -1;        // the scan code owed after a 0 from the console
     std::string error_line;              // standard error, until its line is complete
+    std::string file_error;              // why the last file call that failed failed
 
     // Tests may watch the port traffic.
     std::vector<PortAccess>* port_trace = nullptr;

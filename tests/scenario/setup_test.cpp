@@ -70,6 +70,18 @@ TEST(Setup, OneTapPerPromptShowsEachCodeListsThemAndWritesTheFile) {
     EXPECT_EQ(s.result.out.substr(s.result.out.size() - 3), "54\n");
 }
 
+// The keys go to the folder --data-dir names; a relative one is taken from the current directory.
+TEST(Setup, WritesTheKeysToTheDataFolder) {
+    Folder f("setup-data-dir", false);
+    fs::create_directory(f / "mine");
+    f.write("keys.txt", taps(ten_keys));
+    const scenario::Result r = scenario::run(f, "zrvsetup", {"--headless", "--input", "keys.txt", "--data-dir", "mine"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(f.read("mine/zorvane.kbd"), ten_codes);
+    EXPECT_FALSE(fs::exists(f / "zorvane.kbd"));
+    EXPECT_FALSE(fs::exists(f / "mine/zorvane.$$$"));
+}
+
 TEST(Setup, TheStartIsTitledAndTheFirstPromptWaits) {
     Folder f("setup-start", false);
     f.write("keys.txt", "");
