@@ -1,7 +1,9 @@
 #include "zrvsetup.h"
 
 #include <cstdio>
+#include <string>
 
+#include "datafiles/datafiles.h"
 #include "kbvector.h"
 #include "pc/pc.h"
 
@@ -35,14 +37,24 @@ void cprintf(const char* format, Args... args) {
     cputs(line);
 }
 
-bool save_keys() {
+// Why the last file call failed, as DOS says it; a short write is DOS's word for a full disk.
+std::string failure(bool short_write = false) {
+    const std::string why = pc::dos_extended_error();
+    return why.empty() || short_write ? "the disk is full" : why;
+}
+
+// The keys are saved, or the reason they could not be ("" when they were).
+std::string save_keys() {
     const int16_t o = pc::dos_create(new_bindings_file);
-    if (o < 0) return false;
-    const bool written = pc::dos_write(o, keys, sizeof keys) == static_cast<int32_t>(sizeof keys);
-    const bool closed = pc::dos_close(o) == 0;
-    if (written && closed && pc::dos_rename(new_bindings_file, bindings_file) == 0) return true;
+    if (o < 0) return failure();
+    std::string why;
+    const int32_t written = pc::dos_write(o, keys, sizeof keys);
+    if (written != static_cast<int32_t>(sizeof keys)) why = failure(written >= 0);
+    if (pc::dos_close(o) != 0 && why.empty()) why = failure();
+    if (why.empty() && pc::dos_rename(new_bindings_file, bindings_file) != 0) why = failure();
+    if (why.empty()) return "";
     pc::dos_delete(new_bindings_file);
-    return false;
+    return why;
 }
 
 }  // namespace
@@ -119,9 +131,12 @@ int zrvsetup_main() {
         cprintf("\n\r%d", keys[ki]);
         ki = static_cast<int16_t>(ki + 1);
     }
-    if (!save_keys()) {
-        // Players must not leave believing their keys were kept.
+    if (const std::string why = save_keys(); !why.empty()) {
+        // Players must not leave believing their keys were kept: said on the screen, and with
+        // its reason where a terminal or a log keeps it.
         cputs("\n\rThe keys could not be saved to zorvane.kbd");
+        datafiles::tell("zrvsetup", "the keys could not be saved to zorvane.kbd in " + datafiles::current_folder() +
+                                        ": " + why);
         return 1;
     }
     return 0;

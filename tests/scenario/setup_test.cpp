@@ -193,6 +193,8 @@ TEST(Setup, KeysThatCannotBeSavedAreSaidSoAndTheOldFileStays) {
         ASSERT_FALSE(s.screen.empty());
         EXPECT_EQ(s.screen.back(), "The keys could not be saved to zorvane.kbd");
         EXPECT_EQ(s.screen[s.screen.size() - 2], "54");  // the listing is still shown
+        EXPECT_EQ(s.result.err, "zrvsetup: the keys could not be saved to zorvane.kbd in " +
+                                    fs::canonical(f.path).string() + ": File is read-only\n");
         EXPECT_FALSE(fs::exists(f / "zorvane.$$$"));
     }
     {
@@ -202,6 +204,8 @@ TEST(Setup, KeysThatCannotBeSavedAreSaidSoAndTheOldFileStays) {
         const auto r = scenario::run(f, "zrvsetup", {"--headless", "--input", (f / "keys.txt").string()});
         fs::permissions(f.path, fs::perms::owner_all);
         EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.err, "zrvsetup: the keys could not be saved to zorvane.kbd in " + fs::canonical(f.path).string() +
+                             ": Folder is read-only\n");
         EXPECT_FALSE(fs::exists(f / "zorvane.kbd"));
     }
     {
@@ -214,6 +218,10 @@ TEST(Setup, KeysThatCannotBeSavedAreSaidSoAndTheOldFileStays) {
                                 " --headless --input keys.txt 2>&1) | cat > out.txt";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         EXPECT_NE(f.read("out.txt").find("The keys could not be saved to zorvane.kbd"), std::string::npos)
+            << f.read("out.txt");
+        EXPECT_NE(f.read("out.txt").find("zrvsetup: the keys could not be saved to zorvane.kbd in " +
+                                         fs::canonical(f.path).string() + ": File too large\n"),
+                  std::string::npos)
             << f.read("out.txt");
         EXPECT_EQ(f.read("zorvane.kbd"), "0123456789");
         EXPECT_FALSE(fs::exists(f / "zorvane.$$$"));
