@@ -3,7 +3,7 @@
 // Input: the first byte picks the file (its low seven bits modulo 3: the bindings, the title
 // picture, the cube's pictures) and, with its top bit, that there is no such file at all. For
 // cube.raw three picture numbers follow, two bytes each, low byte first. The rest is the file,
-// written to the current directory and read as the program reads it.
+// written to the machine's drive and read as the program reads it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr const char* folder = "fuzz-data-files";
+
 struct Quiet : pc::Host {
     void pump(const pc::BusPoint&, pc::KeySink&) override {}
     int64_t wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) override {
@@ -32,7 +34,7 @@ struct Quiet : pc::Host {
 };
 
 void write_file(const char* name, const uint8_t* data, std::size_t size) {
-    std::FILE* f = std::fopen(name, "wb");
+    std::FILE* f = std::fopen(scratch_file(folder, name).c_str(), "wb");
     if (!f) __builtin_trap();
     if (size > 0 && std::fwrite(data, 1, size, f) != size) __builtin_trap();
     std::fclose(f);
@@ -46,7 +48,7 @@ int16_t picture_number(FuzzInput& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    enter_scratch_folder("fuzz-data-files");
+    scratch_folder(folder);
     return 0;
 }
 
@@ -62,10 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (present)
         write_file(names[which], in.rest(), in.left());
     else
-        std::remove(names[which]);
+        std::remove(scratch_file(folder, names[which]).c_str());
 
     Quiet host;
-    pc::power_on(host, pc::Settings{0});
+    pc::power_on(host, scratch_settings(folder));
     switch (which) {
     case 0:
         zorvane::readsetup();

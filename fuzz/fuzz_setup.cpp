@@ -20,6 +20,7 @@
 namespace {
 
 constexpr int64_t ms_ns = 1000000;
+constexpr const char* folder = "fuzz-setup";
 
 struct KeyboardAndClock : pc::Host {
     FuzzInput in;
@@ -46,7 +47,7 @@ struct KeyboardAndClock : pc::Host {
 
 // A file the program wrote must hold the ten codes it caught, in order.
 void check_saved_keys() {
-    std::FILE* f = std::fopen(kb::bindings_file, "rb");
+    std::FILE* f = std::fopen(scratch_file(folder, kb::bindings_file).c_str(), "rb");
     if (!f) __builtin_trap();
     unsigned char saved[kb::slots + 1];
     const std::size_t n = std::fread(saved, 1, sizeof saved, f);
@@ -58,17 +59,17 @@ void check_saved_keys() {
 
 }  // namespace
 
-// The program writes its bindings to the current directory: a folder of the target's own.
+// The program writes its bindings to its drive: a folder of the target's own.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    enter_scratch_folder("fuzz-setup");
+    scratch_folder(folder);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    std::remove(kb::bindings_file);
+    std::remove(scratch_file(folder, kb::bindings_file).c_str());
     KeyboardAndClock host(FuzzInput(data, size));
     std::string ended;
-    const int status = pc::run(host, pc::Settings{0}, zrvsetup::zrvsetup_main, &ended);
+    const int status = pc::run(host, scratch_settings(folder), zrvsetup::zrvsetup_main, &ended);
     if (status == 0 && ended.empty()) check_saved_keys();
     return 0;
 }

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "game/game.h"
+#include "game/notes.h"
 #include "game/pictures.h"
 #include "graph/graph.h"
 #include "graph/ptrgraph.h"
@@ -21,25 +21,6 @@ void print_count(int16_t count) {
     pc::dos_write(pc::dos_stdout, text, static_cast<uint16_t>(n));
 }
 
-// What the description leaves unsaid, said on standard error so a player is not left with a
-// window that flashed and vanished, or with ships that do not move and no word why.
-void tell(const std::string& line) {
-    const std::string text = "zorvane: " + line + "\n";
-    pc::dos_write(pc::dos_stderr, text.data(), static_cast<uint16_t>(text.size()));
-}
-
-std::string current_folder() {
-    char folder[4096];
-    return pc::dos_getcwd(folder, sizeof folder) ? folder : "the current folder";
-}
-
-bool bindings_present() {
-    const int16_t file = pc::dos_open("zorvane.kbd", pc::access_read_only);
-    if (file < 0) return false;
-    pc::dos_close(file);
-    return true;
-}
-
 }  // namespace
 
 int openingscreen() {
@@ -53,19 +34,19 @@ int openingscreen() {
 
 int zorvane_main() {
     readsetup();
-    if (!bindings_present())
-        tell("zorvane.kbd is missing in " + current_folder() +
-             ": no key will steer a ship until zrvsetup has written it");
+    note_bindings();
     ptrinitgraph();
     int16_t score[2] = {0, 0};
+    bool title_size_told = false;
     for (;;) {
         std::memset(scr, 0, sizeof scr);
         ttlpal();
         if (!openingscreen()) {
             endgraph();
-            tell("title.raw is missing in " + current_folder());
+            note_title_failed();
             return 1;
         }
+        note_title_size(title_size_told);
         ptrshow();
         pc::bios_set_cursor(15, 27);  // column 28, row 16 counted from 1
         print_count(score[0]);

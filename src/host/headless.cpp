@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "png.h"
-#include "run_end.h"
+#include "run_end.h"  // stamps
 
 namespace host {
 
@@ -24,9 +24,6 @@ bool HeadlessHost::start(const Options& options, std::string& error) {
     events_.clear();
     next_ = 0;
     release_next_ = false;
-    output_errors_.clear();
-    recorder_.close();
-    recording_ = false;
     if (!options_.input.empty() && !load_key_script(options_.input, events_, error)) return false;
     if (!options_.shots_dir.empty()) {
         std::error_code ec;
@@ -36,24 +33,16 @@ bool HeadlessHost::start(const Options& options, std::string& error) {
             return false;
         }
     }
-    if (!options_.record.empty()) {
-        if (!recorder_.open(options_.record, &error)) return false;
-        recording_ = true;
-    }
     return true;
 }
 
 bool HeadlessHost::due(const KeyEvent& e, const pc::BusPoint& at) const { return stamp_reached(e.stamp, at); }
 
 void HeadlessHost::pump(const pc::BusPoint& at, pc::KeySink& keys) {
-    if (options_.until && stamp_reached(*options_.until, at)) throw pc::RunEnd{0, ""};
     // File order is delivery order: an event waits for every one before it, whatever its stamp.
     while (next_ < events_.size() && (release_next_ || due(events_[next_], at))) {
         release_next_ = false;
-        for (const uint8_t b : events_[next_].bytes) {
-            keys.key_byte(b);
-            if (recording_) recorder_.byte(at, b);
-        }
+        for (const uint8_t b : events_[next_].bytes) keys.key_byte(b);
         ++next_;
     }
 }
@@ -66,17 +55,18 @@ int64_t HeadlessHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t un
     } else if (next_ < events_.size()) {
         const Stamp& s = events_[next_].stamp;
         if (s.kind == Stamp::ms) {
-            const int64_t t = stamp_ns(s.value);
-            to = open_wait ? t : std::min(until_ns, t);
+            to = std::min(until_ns, stamp_ns(s.value));
         } else if (open_wait) {
             // While the program halts or reads the console no copy can come: the key is due now.
             release_next_ = true;
             to = at.time_ns;
         }
-    } else if (open_wait) {
-        throw pc::RunEnd{0, "the key script has no more events"};
+    } else if (open_wait && until_ns == pc::no_bound) {
+        // Nothing can end this wait. (Bounded, the wait ends at the bound and so does the run.)
+        throw pc::RunEnd{0, options_.input.empty()
+                                ? "the program waits for a key, and no key script was given (--input FILE)"
+                                : "the program waits for a key, and the key script has no more events"};
     }
-    if (options_.until && options_.until->kind == Stamp::ms) to = std::min(to, stamp_ns(options_.until->value));
     return std::max(to, at.time_ns);
 }
 
@@ -89,12 +79,6 @@ void HeadlessHost::copied(const pc::ScreenView& screen, const pc::BusPoint& at) 
     if (!write_screen_png(path, screen, &error)) throw pc::RunEnd{1, write_failure(path, error)};
 }
 
-void HeadlessHost::finished(const pc::ScreenView& screen) {
-    if (recording_) {
-        recorder_.close();
-        recording_ = false;
-    }
-    output_errors_ = write_end_files(options_, screen);
-}
+void HeadlessHost::finished(const pc::ScreenView&) {}
 
 }  // namespace host

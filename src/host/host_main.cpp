@@ -1,22 +1,18 @@
 #include "host_main.h"
 
 #include <cstdio>
-#include <optional>
 #include <string>
 
-#include "headless.h"
+#include "hosts.h"
 #include "options.h"
-#include "render.h"
-#include "window.h"
+#include "run_control.h"
 
 namespace host {
 
 namespace {
 
 // What a program left on the text screen stays readable in the terminal.
-void print_text_screen(const pc::ScreenView& screen) {
-    if (screen.mode != 3) return;
-    const std::string lines = text_screen_lines(screen);
+void print_text_screen(const std::string& lines) {
     std::size_t start = 0;
     while (start < lines.size()) {
         std::size_t end = lines.find('\n', start);
@@ -34,25 +30,6 @@ int fail(const char* program, const std::string& message) {
     return host_error;
 }
 
-// Starts the host, runs the program on it, and says on stderr why the run ended early and which
-// files could not be written. The run's status; none when the host could not start.
-template <typename HostType>
-std::optional<int> run_on(const char* program, const Options& options, pc::Entry entry) {
-    HostType host;
-    std::string error, ended;
-    if (!host.start(options, error)) {
-        fail(program, error);
-        return std::nullopt;
-    }
-    int status = pc::run(host, pc::Settings{options.speed}, entry, &ended);
-    if (!ended.empty()) std::fprintf(stderr, "%s: %s\n", program, ended.c_str());
-    if (!host.output_errors().empty()) {
-        std::fprintf(stderr, "%s: %s\n", program, host.output_errors().c_str());
-        if (status == 0) status = 1;
-    }
-    return status;
-}
-
 }  // namespace
 
 int host_main(int argc, char** argv, const char* program, pc::Entry entry) {
@@ -64,11 +41,22 @@ int host_main(int argc, char** argv, const char* program, pc::Entry entry) {
     }
     Options& options = parsed.options;
     options.program = program;
-    const std::optional<int> status = options.headless ? run_on<HeadlessHost>(program, options, entry)
-                                                       : run_on<WindowHost>(program, options, entry);
-    if (!status) return host_error;
-    print_text_screen(pc::screen());
-    return *status;
+    const std::unique_ptr<Host> host = make_host(options.host);
+    if (!host) return fail(program, "no host named \"" + options.host + "\"");
+    RunControl control(*host, options);
+    std::string error, ended;
+    if (!control.start(error) || !host->start(options, error)) return fail(program, error);
+
+    pc::Settings settings{options.speed};
+    if (!options.data_dir.empty()) settings.drive.writable = options.data_dir;
+    int status = pc::run(control, settings, entry, &ended);
+    if (!ended.empty()) std::fprintf(stderr, "%s: %s\n", program, ended.c_str());
+    if (!control.output_errors().empty()) {
+        std::fprintf(stderr, "%s: %s\n", program, control.output_errors().c_str());
+        if (status == 0) status = 1;
+    }
+    print_text_screen(control.final_text());
+    return status;
 }
 
 }  // namespace host

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <algorithm>
 #include <sstream>
 
 namespace host {
@@ -27,6 +29,126 @@ bool parse_count(const std::string& text, uint64_t& out) {
     return true;
 }
 
+// The hosts that are chosen by an option of their own; the window is the default.
+struct ChosenHost {
+    const char* flag;
+    const char* name;
+    HostBit bit;
+};
+constexpr ChosenHost chosen_hosts[] = {{"--headless", "headless", headless_host}};
+
+using Apply = bool (*)(Options& o, const std::string& value, std::string& error);
+
+struct OptionRow {
+    const char* name;
+    const char* argument;  // nullptr: a flag without a value
+    unsigned hosts;        // the hosts that act on it; others ignore it, or refuse it when it
+                           // belongs to a host chosen by a flag of its own
+    const char* help;      // continued on further lines after '\n'
+    Apply apply;
+};
+
+const OptionRow option_rows[] = {
+    {"--fullscreen", nullptr, window_host, "start in full screen (Alt+Enter toggles)",
+     [](Options& o, const std::string&, std::string&) { return o.fullscreen = true; }},
+    {"--scale", "N", window_host, "window size: N times 320x240",
+     [](Options& o, const std::string& v, std::string& error) {
+         uint64_t n = 0;
+         if (!parse_count(v, n) || n < 1 || n > 16) {
+             error = "--scale takes a whole number from 1 to 16, not \"" + v + "\"";
+             return false;
+         }
+         o.scale = static_cast<int>(n);
+         return true;
+     }},
+    {"--screenshot-dir", "DIR", window_host, "where Alt+P writes its PNG (default: here)",
+     [](Options& o, const std::string& v, std::string&) { return o.screenshot_dir = v, true; }},
+    {"--no-hold", nullptr, window_host,
+     "close at once when a program ends on its text screen\n(otherwise it stays until a key is pressed)",
+     [](Options& o, const std::string&, std::string&) { return o.no_hold = true; }},
+    {"--headless", nullptr, headless_host, "no window; machine time is virtual",
+     [](Options& o, const std::string&, std::string&) {
+         o.host = "headless";
+         o.host_bit = headless_host;
+         return true;
+     }},
+    {"--input", "FILE", headless_host, "key script: one '<stamp> <down|up> <key>' a line",
+     [](Options& o, const std::string& v, std::string&) { return o.input = v, true; }},
+    {"--shots", "DIR", headless_host, "write DIR/frame-NNNNNN.png at every screen copy",
+     [](Options& o, const std::string& v, std::string&) { return o.shots_dir = v, true; }},
+    {"--shot-at", "#N,#M,...", headless_host, "only at these copies",
+     [](Options& o, const std::string& v, std::string& error) {
+         std::stringstream list(v);
+         std::string item;
+         while (std::getline(list, item, ',')) {
+             uint64_t n = 0;
+             if (!parse_count(item.rfind('#', 0) == 0 ? item.substr(1) : item, n) || n == 0) {
+                 error = "--shot-at takes screen copy counts like #5,#90, not \"" + item + "\"";
+                 return false;
+             }
+             o.shot_at.push_back(n);
+         }
+         if (o.shot_at.empty()) {
+             error = "--shot-at needs at least one copy count";
+             return false;
+         }
+         return true;
+     }},
+    {"--speed", "N|max", every_host, "screen copies per second video memory takes (default 70)",
+     [](Options& o, const std::string& v, std::string& error) {
+         double n = 0;
+         if (v == "max") {
+             o.speed = 0;
+         } else if (parse_number(v, n) && n > 0 && n <= 1e6) {
+             o.speed = n;
+         } else {
+             error = "--speed takes copies per second (70) or max, not \"" + v + "\"";
+             return false;
+         }
+         return true;
+     }},
+    {"--data-dir", "DIR", every_host, "the programs' files are in DIR (default: here)",
+     [](Options& o, const std::string& v, std::string& error) {
+         std::error_code ec;
+         if (!std::filesystem::is_directory(v, ec)) {
+             error = "--data-dir \"" + v + "\": " + (std::filesystem::exists(v, ec) ? "not a folder" : "no such folder");
+             return false;
+         }
+         o.data_dir = v;
+         return true;
+     }},
+    {"--record", "FILE", every_host, "write the run's keys as a key script",
+     [](Options& o, const std::string& v, std::string&) { return o.record = v, true; }},
+    {"--until", "STAMP", every_host, "end the run at STAMP (milliseconds, or #N screen copies)",
+     [](Options& o, const std::string& v, std::string& error) {
+         Stamp s;
+         if (!parse_stamp(v, s)) {
+             error = "--until takes milliseconds (1500) or a screen copy count (#120), not \"" + v + "\"";
+             return false;
+         }
+         o.until = s;
+         return true;
+     }},
+    {"--screen-out", "FILE", every_host, "a PNG of the screen at the end",
+     [](Options& o, const std::string& v, std::string&) { return o.screen_out = v, true; }},
+    {"--text-out", "FILE", every_host, "the text screen at the end",
+     [](Options& o, const std::string& v, std::string&) { return o.text_out = v, true; }},
+};
+
+const OptionRow* find_option(const std::string& name) {
+    for (const OptionRow& row : option_rows)
+        if (name == row.name) return &row;
+    return nullptr;
+}
+
+// The flag that chooses a host the option belongs to, or nullptr when the option is the
+// default host's alone (other hosts just ignore those, so one command line serves both).
+const char* flag_needed(const OptionRow& row) {
+    for (const ChosenHost& h : chosen_hosts)
+        if (row.hosts & h.bit) return h.flag;
+    return nullptr;
+}
+
 }  // namespace
 
 bool parse_stamp(const std::string& text, Stamp& out) {
@@ -46,30 +168,35 @@ bool parse_stamp(const std::string& text, Stamp& out) {
 
 std::string usage(const std::string& program) {
     std::ostringstream u;
-    u << "usage: " << program << " [options]\n"
-      << "In a window (the default):\n"
-      << "  --fullscreen            start in full screen (Alt+Enter toggles)\n"
-      << "  --scale N               window size: N times 320x240\n"
-      << "  --screenshot-dir DIR    where Alt+P writes its PNG (default: here)\n"
-      << "Headless:\n"
-      << "  --headless              no window; machine time is virtual\n"
-      << "  --input FILE            key script: one '<stamp> <down|up> <key>' a line\n"
-      << "  --shots DIR             write DIR/frame-NNNNNN.png at every screen copy\n"
-      << "  --shot-at #N,#M,...     only at these copies\n"
-      << "Both:\n"
-      << "  --speed N|max           screen copies per second video memory takes (default 70)\n"
-      << "  --record FILE           write the run's keys as a key script\n"
-      << "  --until STAMP           end the run at STAMP (milliseconds, or #N screen copies)\n"
-      << "  --screen-out FILE       a PNG of the screen at the end\n"
-      << "  --text-out FILE         the text screen at the end\n";
+    u << "usage: " << program << " [options]\n";
+    const struct {
+        unsigned hosts;
+        const char* heading;
+    } groups[] = {{window_host, "In a window (the default):"}, {headless_host, "Headless:"}, {every_host, "Both:"}};
+    constexpr std::size_t column = 24;
+    for (const auto& group : groups) {
+        u << group.heading << "\n";
+        for (const OptionRow& row : option_rows) {
+            if (row.hosts != group.hosts) continue;
+            std::string left = std::string("  ") + row.name;
+            if (row.argument) left += std::string(" ") + row.argument;
+            left.resize(std::max(left.size() + 1, column), ' ');
+            std::istringstream help(row.help);
+            std::string line;
+            bool first = true;
+            while (std::getline(help, line)) {
+                u << (first ? left : std::string(column, ' ')) << line << "\n";
+                first = false;
+            }
+        }
+    }
     return u.str();
 }
 
 ParseResult parse_options(int argc, const char* const* argv) {
     ParseResult r;
     Options& o = r.options;
-    bool headless_only = false;
-    std::string headless_option;
+    std::vector<const OptionRow*> given;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string value;
@@ -79,103 +206,42 @@ ParseResult parse_options(int argc, const char* const* argv) {
             arg = arg.substr(0, eq);
             has_value = true;
         }
-        auto take = [&](std::string& out) {
-            if (!has_value) {
-                if (i + 1 >= argc) {
-                    r.error = arg + " needs a value";
-                    return false;
-                }
-                value = argv[++i];
-            }
-            if (value.empty()) {
-                r.error = arg + " needs a value";
-                return false;
-            }
-            out = value;
-            return true;
-        };
-        auto flag = [&]() {
-            if (has_value) r.error = arg + " takes no value";
-            return !has_value;
-        };
-        auto headless_opt = [&]() {
-            headless_only = true;
-            if (headless_option.empty()) headless_option = arg;
-        };
-        std::string v;
         if (arg == "--help" || arg == "-h") {
             r.help = true;
-        } else if (arg == "--headless") {
-            if (!flag()) return r;
-            o.headless = true;
-        } else if (arg == "--fullscreen") {
-            if (!flag()) return r;
-            o.fullscreen = true;
-        } else if (arg == "--scale") {
-            if (!take(v)) return r;
-            uint64_t n = 0;
-            if (!parse_count(v, n) || n < 1 || n > 16) {
-                r.error = "--scale takes a whole number from 1 to 16, not \"" + v + "\"";
-                return r;
-            }
-            o.scale = static_cast<int>(n);
-        } else if (arg == "--screenshot-dir") {
-            if (!take(o.screenshot_dir)) return r;
-        } else if (arg == "--input") {
-            if (!take(o.input)) return r;
-            headless_opt();
-        } else if (arg == "--until") {
-            if (!take(v)) return r;
-            Stamp s;
-            if (!parse_stamp(v, s)) {
-                r.error = "--until takes milliseconds (1500) or a screen copy count (#120), not \"" + v + "\"";
-                return r;
-            }
-            o.until = s;
-        } else if (arg == "--shots") {
-            if (!take(o.shots_dir)) return r;
-            headless_opt();
-        } else if (arg == "--shot-at") {
-            if (!take(v)) return r;
-            std::stringstream list(v);
-            std::string item;
-            while (std::getline(list, item, ',')) {
-                uint64_t n = 0;
-                if (!parse_count(item.rfind('#', 0) == 0 ? item.substr(1) : item, n) || n == 0) {
-                    r.error = "--shot-at takes screen copy counts like #5,#90, not \"" + item + "\"";
-                    return r;
-                }
-                o.shot_at.push_back(n);
-            }
-            if (o.shot_at.empty()) {
-                r.error = "--shot-at needs at least one copy count";
-                return r;
-            }
-            headless_opt();
-        } else if (arg == "--screen-out") {
-            if (!take(o.screen_out)) return r;
-        } else if (arg == "--text-out") {
-            if (!take(o.text_out)) return r;
-        } else if (arg == "--speed") {
-            if (!take(v)) return r;
-            double n = 0;
-            if (v == "max") {
-                o.speed = 0;
-            } else if (parse_number(v, n) && n > 0 && n <= 1e6) {
-                o.speed = n;
-            } else {
-                r.error = "--speed takes copies per second (70) or max, not \"" + v + "\"";
-                return r;
-            }
-        } else if (arg == "--record") {
-            if (!take(o.record)) return r;
-        } else {
+            continue;
+        }
+        const OptionRow* row = find_option(arg);
+        if (!row) {
             r.error = "unknown option " + std::string(argv[i]) + " (try --help)";
             return r;
         }
+        if (!row->argument && has_value) {
+            r.error = arg + " takes no value";
+            return r;
+        }
+        if (row->argument && !has_value) {
+            if (i + 1 >= argc) {
+                r.error = arg + " needs a value";
+                return r;
+            }
+            value = argv[++i];
+        }
+        if (row->argument && value.empty()) {
+            r.error = arg + " needs a value";
+            return r;
+        }
+        if (!row->apply(o, value, r.error)) return r;
+        given.push_back(row);
     }
-    if (headless_only && !o.headless && !r.help) r.error = headless_option + " needs --headless";
-    if (!o.shot_at.empty() && o.shots_dir.empty() && r.error.empty()) r.error = "--shot-at needs --shots DIR";
+    if (r.help) return r;
+    // Looked at only now, since the option that chooses the host may come last.
+    for (const OptionRow* row : given)
+        if (!(row->hosts & o.host_bit))
+            if (const char* flag = flag_needed(*row)) {
+                r.error = std::string(row->name) + " needs " + flag;
+                return r;
+            }
+    if (!o.shot_at.empty() && o.shots_dir.empty()) r.error = "--shot-at needs --shots DIR";
     return r;
 }
 

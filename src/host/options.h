@@ -15,23 +15,30 @@ struct Stamp {
     bool operator==(const Stamp&) const = default;
 };
 
+// The hosts a program can run on, as bits, so an option can name the ones that take it.
+enum HostBit : unsigned { window_host = 1, headless_host = 2 };
+constexpr unsigned every_host = window_host | headless_host;
+
 struct Options {
     std::string program;  // the executable's name, for the window title and messages
-    bool headless = false;
-    // window
+    std::string host = "window";  // a name from the host table
+    unsigned host_bit = window_host;
+    // the window's own
     bool fullscreen = false;
     int scale = 0;  // 0: the largest integer scale that fits the desktop, at most 3
     std::string screenshot_dir;  // Alt+P writes here (default: the current directory)
-    // headless
-    std::string input;           // key script
+    bool no_hold = false;        // close at once when a program ends on its text screen
+    // the headless host's own
+    std::string input;              // key script
     std::string shots_dir;
     std::vector<uint64_t> shot_at;  // copy counts; empty = every copy
-    // both
+    // the run, on any host
+    double speed = 70.0;  // 0 = max
     std::optional<Stamp> until;
+    std::string record;
+    std::string data_dir;  // the machine's drive: its writable folder (default: the current directory)
     std::string screen_out;
     std::string text_out;
-    double speed = 70.0;  // 0 = max
-    std::string record;
 };
 
 // Parses argv[1..]; on a bad option returns an error message (one line, no trailing newline).
@@ -45,6 +52,7 @@ ParseResult parse_options(int argc, const char* const* argv);
 // Parses "1500", "1500.25" or "#120"; false when it is neither.
 bool parse_stamp(const std::string& text, Stamp& out);
 
+// The help text, from the option table.
 std::string usage(const std::string& program);
 
 }  // namespace host

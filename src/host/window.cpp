@@ -1,7 +1,5 @@
 #include "window.h"
 
-#include "run_end.h"
-
 #include <SDL.h>
 
 #include <algorithm>
@@ -12,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "dac_colour.h"
+#include "pacer.h"
 #include "png.h"
-#include "recorder.h"
 #include "render.h"
 #include "window_layout.h"
+#include "window_presenter.h"
 #include "window_scancodes.h"
 
 namespace host {
@@ -27,7 +25,6 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
 
-constexpr int graphics_width = 320, graphics_height = 200;
 constexpr int largest_forced_scale = 64;  // keeps the window size inside an int
 
 // An open wait comes back now and then, so that the machine stays in charge of it.
@@ -37,10 +34,6 @@ constexpr auto poll_interval = milliseconds(2);
 constexpr int64_t longest_wait_ns = int64_t{86'400} * 1'000'000'000;
 // A screen copied faster than this is shown by the next copy or wait instead.
 constexpr auto present_interval = milliseconds(4);
-
-uint32_t argb(uint8_t r, uint8_t g, uint8_t b) {
-    return 0xFF000000u | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | b;
-}
 
 int starting_scale() {
     SDL_Rect bounds;
@@ -62,38 +55,23 @@ std::string no_display() {
 
 }  // namespace
 
-// The picture is drawn by the host itself into the window's own pixels: blowing 320x200 up by
-// hand costs far less than a renderer does where the graphics are done in software, and no
-// more than it anywhere else.
 struct WindowHost::Impl {
     Options options;
     std::string program;
     bool sdl_started = false;
     SDL_Window* window = nullptr;
 
-    // The picture at the screen's own size (320x200 or 640x400), as 0xAARRGGBB.
-    std::vector<uint32_t> frame;
-    int frame_width = 0, frame_height = 0;
-    std::array<uint32_t, 256> colours{};
-    RgbImage text_image;
-    bool have_shown = false;
-    uint64_t shown_version = 0;
-    bool needs_present = true;   // the window lost its picture (exposed, resized)
-    bool needs_border = true;    // the black around the picture has to be drawn again
-    Area area;
-    int window_width = -1, window_height = -1;
-    Scaler scaler;
+    std::unique_ptr<WindowPresenter> presenter;
 
     std::vector<uint8_t> pending;       // bytes waiting for the next pump
     std::array<bool, 256> down{};       // keys reported down, by make code (+128 if extended)
     std::array<bool, SDL_NUM_SCANCODES> kept{};  // keys taken by the host (Alt+Enter, Alt+P)
 
-    Recorder recorder;
-    bool recording = false;
-
-    nanoseconds period{0};  // real time between copies; 0 = no pace
-    bool have_last_copy = false;
-    Clock::time_point last_copy, last_poll, last_present;
+    Pacer pacer{0};
+    bool ended_early = false;  // closed, or cut short: nobody is left to read a last screen
+    pc::ScreenView screen{};   // the last one handed in
+    bool have_screen = false;
+    Clock::time_point last_poll;
 
     ~Impl() {
         if (window) SDL_DestroyWindow(window);
@@ -125,83 +103,12 @@ struct WindowHost::Impl {
                                   picture_unit_width * scale, picture_unit_height * scale, flags);
         if (!window) return fail();
         if (!SDL_GetWindowSurface(window)) return fail();
-        frame.assign(static_cast<std::size_t>(text_pixel_width) * text_pixel_height, argb(0, 0, 0));
-        frame_width = graphics_width, frame_height = graphics_height;
+        presenter = std::make_unique<WindowPresenter>(window);
         pending.reserve(64);
-        present();
         return true;
     }
 
-    // ---- the picture
-
-    void update_frame(const pc::ScreenView& screen) {
-        if (screen.mode == 0x13) {
-            for (int i = 0; i < 256; ++i) {
-                const auto c = shown_colour(screen.dac[i]);
-                colours[i] = argb(c[0], c[1], c[2]);
-            }
-            frame_width = graphics_width, frame_height = graphics_height;
-            for (int i = 0; i < graphics_width * graphics_height; ++i) frame[i] = colours[screen.video[i]];
-        } else {
-            text_image = render_screen(screen, true);
-            frame_width = text_pixel_width, frame_height = text_pixel_height;
-            const uint8_t* in = text_image.rgb.data();
-            for (int i = 0; i < text_pixel_width * text_pixel_height; ++i, in += 3) frame[i] = argb(in[0], in[1], in[2]);
-        }
-    }
-
-    void draw_border(SDL_Surface* surface) {
-        const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
-        const SDL_Rect sides[] = {
-            {0, 0, surface->w, area.y},
-            {0, area.y + area.h, surface->w, surface->h - area.y - area.h},
-            {0, area.y, area.x, area.h},
-            {area.x + area.w, area.y, surface->w - area.x - area.w, area.h},
-        };
-        for (const SDL_Rect& r : sides)
-            if (r.w > 0 && r.h > 0) SDL_FillRect(surface, &r, black);
-        needs_border = false;
-    }
-
-    void present() {
-        SDL_Surface* surface = SDL_GetWindowSurface(window);  // a new one after every resize
-        if (!surface) return;
-        if (surface->w != window_width || surface->h != window_height) {
-            window_width = surface->w, window_height = surface->h;
-            area = picture_area(window_width, window_height);
-            needs_border = true;
-        }
-        if (needs_border) draw_border(surface);
-        const Uint32 format = surface->format->format;
-        if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
-            scaler.prepare(frame_width, frame_height, area.w, area.h);
-            if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-            auto* pixels = static_cast<uint32_t*>(surface->pixels);
-            const int pitch = surface->pitch / 4;
-            scaler.scale(frame.data(), pixels + static_cast<std::ptrdiff_t>(area.y) * pitch + area.x, pitch);
-            if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        } else if (SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-                       frame.data(), frame_width, frame_height, 32, frame_width * 4, SDL_PIXELFORMAT_ARGB8888)) {
-            // A window of another pixel format: rare enough for SDL's general blit.
-            SDL_Rect target{area.x, area.y, area.w, area.h};
-            SDL_BlitScaled(source, nullptr, surface, &target);
-            SDL_FreeSurface(source);
-        }
-        SDL_UpdateWindowSurface(window);
-        needs_present = false;
-        last_present = Clock::now();
-    }
-
-    // Shows the screen if it changed or the window needs its picture again.
-    void show(const pc::ScreenView& screen) {
-        const bool changed = !have_shown || screen.version != shown_version;
-        if (changed) {
-            update_frame(screen);
-            have_shown = true;
-            shown_version = screen.version;
-        }
-        if (changed || needs_present) present();
-    }
+    void show(const pc::ScreenView& screen) { presenter->show(screen); }
 
     // ---- keys
 
@@ -259,7 +166,7 @@ struct WindowHost::Impl {
     void toggle_fullscreen() {
         const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        needs_present = true;
+        presenter->invalidate();
     }
 
     void screenshot() {
@@ -268,13 +175,13 @@ struct WindowHost::Impl {
         std::error_code ec;
         std::string path;
         for (int n = 1;; ++n) {
-            char name[32];
-            std::snprintf(name, sizeof name, "zorvane-%03d.png", n);
-            path = (dir / name).string();
+            char number[16];
+            std::snprintf(number, sizeof number, "-%03d.png", n);
+            path = (dir / (program + number)).string();
             if (!fs::exists(path, ec)) break;
         }
         std::string error;
-        if (write_screen_png(path, pc::screen(), &error))
+        if (have_screen && write_screen_png(path, screen, &error))
             std::fprintf(stderr, "%s: screenshot %s\n", program.c_str(), path.c_str());
         else
             std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
@@ -285,13 +192,14 @@ struct WindowHost::Impl {
     void handle(const SDL_Event& e) {
         switch (e.type) {
         case SDL_QUIT:
+            ended_early = true;
             throw pc::RunEnd{0, ""};
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-            case SDL_WINDOWEVENT_CLOSE: throw pc::RunEnd{0, ""};
+            case SDL_WINDOWEVENT_CLOSE: ended_early = true; throw pc::RunEnd{0, ""};
             case SDL_WINDOWEVENT_FOCUS_LOST: release_all(); break;
-            case SDL_WINDOWEVENT_SIZE_CHANGED: needs_present = needs_border = true; break;
-            case SDL_WINDOWEVENT_EXPOSED: needs_present = needs_border = true; break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED: presenter->invalidate(); break;
+            case SDL_WINDOWEVENT_EXPOSED: presenter->invalidate(); break;
             default: break;
             }
             break;
@@ -302,7 +210,7 @@ struct WindowHost::Impl {
     }
 
     void after_events() {
-        if (needs_present) show(pc::screen());
+        if (presenter->needs_present() && have_screen) show(screen);
     }
 
     void poll() {
@@ -310,6 +218,33 @@ struct WindowHost::Impl {
         while (SDL_PollEvent(&e)) handle(e);
         last_poll = Clock::now();
         after_events();
+    }
+
+    // A program that ends on its text screen leaves something to read there (the setup
+    // program's listing, a failure): it stays until a key is pressed or the window is closed.
+    void hold(const pc::ScreenView& screen) {
+        const std::string title = program + " - press a key to close";
+        SDL_SetWindowTitle(window, title.c_str());
+        presenter->forget();
+        show(screen);
+        for (;;) {
+            SDL_Event e;
+            if (!SDL_WaitEventTimeout(&e, static_cast<int>(open_wait_slice.count()))) continue;
+            switch (e.type) {
+            case SDL_QUIT: return;
+            case SDL_KEYDOWN:
+                if (!e.key.repeat) return;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) return;
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    presenter->invalidate();
+                    show(screen);
+                }
+                break;
+            default: break;
+            }
+        }
     }
 
     // Handles events until a key arrives (true) or the deadline passes (false).
@@ -339,26 +274,15 @@ WindowHost::~WindowHost() = default;
 bool WindowHost::start(const Options& options, std::string& error) {
     Impl& m = *impl_;
     m.options = options;
-    m.program = options.program.empty() ? "Zorvane" : options.program;
-    if (options.speed > 0) {
-        const double ns = 1e9 / options.speed;
-        m.period = nanoseconds(ns >= 1.0 ? (ns < 1e12 ? static_cast<int64_t>(ns) : int64_t{1000000000000}) : 1);
-    }
-    if (!options.record.empty()) {
-        if (!m.recorder.open(options.record, &error)) return false;
-        m.recording = true;
-    }
+    m.program = options.program;
+    m.pacer = Pacer(options.speed);
     return m.open(error);
 }
 
-void WindowHost::pump(const pc::BusPoint& at, pc::KeySink& keys) {
+void WindowHost::pump(const pc::BusPoint&, pc::KeySink& keys) {
     Impl& m = *impl_;
-    if (m.options.until && stamp_reached(*m.options.until, at)) throw pc::RunEnd{0, ""};
     if (Clock::now() - m.last_poll >= poll_interval) m.poll();
-    for (uint8_t b : m.pending) {
-        keys.key_byte(b);
-        if (m.recording) m.recorder.byte(at, b);
-    }
+    for (uint8_t b : m.pending) keys.key_byte(b);
     m.pending.clear();
 }
 
@@ -370,7 +294,7 @@ int64_t WindowHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t unti
     // replays them at this very bus point, not at an earlier one of the same time.
     const auto woken = [&](int64_t t) { return std::min(std::max(t, at.time_ns + 1), until_ns); };
     if (!m.pending.empty()) return kind == pc::WaitKind::input ? at.time_ns : woken(at.time_ns);
-    m.show(pc::screen());
+    if (m.have_screen) m.show(m.screen);
     const auto start = Clock::now();
     auto machine_time_now = [&]() {
         const int64_t elapsed = std::chrono::duration_cast<nanoseconds>(Clock::now() - start).count();
@@ -385,8 +309,9 @@ int64_t WindowHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t unti
         return woken(machine_time_now());
     }
     case pc::WaitKind::pace: {
-        if (m.period.count() == 0 || !m.have_last_copy) return until_ns;
-        if (!m.wait_until(m.last_copy + m.period)) return until_ns;
+        const auto slot = m.pacer.next_slot();
+        if (!slot) return until_ns;
+        if (!m.wait_until(*slot)) return until_ns;
         // Woken by a key before the slot: the machine delivers it and asks again.
         return woken(std::min(machine_time_now(), until_ns - 1));
     }
@@ -397,31 +322,27 @@ int64_t WindowHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t unti
     return until_ns;
 }
 
+void WindowHost::cut_short() { impl_->ended_early = true; }
+
+void WindowHost::screen_changed(const pc::ScreenView& screen) {
+    impl_->screen = screen;
+    impl_->have_screen = true;
+}
+
 void WindowHost::copied(const pc::ScreenView& screen, const pc::BusPoint&) {
     Impl& m = *impl_;
+    m.screen = screen;
+    m.have_screen = true;
     const auto now = Clock::now();
-    if (m.period.count() > 0) {
-        // Copies keep to their schedule while they are only a little late, so that waking up
-        // late does not slow the pace; a copy later than that starts a new schedule, so that a
-        // slow stretch is not made up by a burst.
-        const auto tolerance = std::min<Clock::duration>(m.period / 4, milliseconds(2));
-        const auto slot = m.last_copy + m.period;
-        if (!m.have_last_copy || now > slot + tolerance)
-            m.last_copy = now;
-        else
-            m.last_copy = slot;
-        m.have_last_copy = true;
-    }
-    if (now - m.last_present >= present_interval || m.needs_present) m.show(screen);
+    m.pacer.copied(now);
+    if (now - m.presenter->last_present() >= present_interval || m.presenter->needs_present()) m.show(screen);
 }
 
 void WindowHost::finished(const pc::ScreenView& screen) {
     Impl& m = *impl_;
-    if (m.recording) {
-        m.recorder.close();
-        m.recording = false;
-    }
-    output_errors_ = write_end_files(m.options, screen);
+    if (screen.mode == 3 && !m.options.no_hold && !m.ended_early &&
+        text_screen_lines(screen).find_first_not_of(" \n") != std::string::npos)
+        m.hold(screen);
 }
 
 }  // namespace host

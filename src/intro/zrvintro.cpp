@@ -7,6 +7,7 @@
 #include "graph/pal256.h"
 #include "graph/ptrgraph.h"
 #include "intro/intro_palette.h"
+#include "intro/notes.h"
 #include "pc/pc.h"
 
 namespace zrvintro {
@@ -81,6 +82,7 @@ void zrvintro2() {
 }
 
 int zrvintro_main() {
+    note_cube();
     zrvintro2();
     return 0;
 }

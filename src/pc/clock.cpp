@@ -4,7 +4,6 @@
 // memory, wait, halt or read the console. That makes every run reproducible from its key script.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "machine.h"
 
@@ -34,6 +33,10 @@ struct Sink final : KeySink {
 
 void bus_point(BusKind kind, std::size_t most) {
     Machine& m = machine();
+    if (m.version != m.handed_version) {
+        m.handed_version = m.version;
+        m.host->screen_changed(screen());
+    }
     Sink sink;
     m.host->pump(here(kind), sink);
     deliver_interrupts(most);
@@ -74,7 +77,7 @@ void halt() {
     const uint64_t before = m.serviced;
     bus_point(BusKind::halt, 1);
     while (m.serviced == before && m.interrupt_flag) {
-        let_time_pass(WaitKind::input, BusKind::halt, std::numeric_limits<int64_t>::max());
+        let_time_pass(WaitKind::input, BusKind::halt, no_bound);
         bus_point(BusKind::halt, 1);
     }
 }
@@ -84,7 +87,7 @@ void wait_for_key() {
     Machine& m = machine();
     bus_point(BusKind::console);
     while (m.key_buffer.empty()) {
-        let_time_pass(WaitKind::input, BusKind::console, std::numeric_limits<int64_t>::max());
+        let_time_pass(WaitKind::input, BusKind::console, no_bound);
         bus_point(BusKind::console);
     }
 }

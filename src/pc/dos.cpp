@@ -1,16 +1,38 @@
-// DOS: files in the current directory, console input without echo, standard output.
+// DOS: files on the machine's drive, console input without echo, standard output.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
+#include "drive.h"
 #include "machine.h"
 
 namespace pc {
 
 namespace {
+
+// Why a file call failed, kept for the extended error. Where the host refused, its own words;
+// where the refusal is DOS's rules, ours.
+constexpr const char* path_not_found = "Path not found";
+constexpr const char* invalid_handle = "Invalid handle";
+constexpr const char* file_read_only = "File is read-only";
+constexpr const char* folder_read_only = "Folder is read-only";
+
+// A failed call's -1, with its reason remembered.
+int16_t fail(const char* why) {
+    machine().file_error = why;
+    return -1;
+}
+int16_t fail_with(int error) { return fail(error == EISDIR ? "Is a folder" : std::strerror(error)); }
+int16_t fail_errno() { return fail_with(errno); }
+
+// DOS opens files only: a folder (or anything else of the host's) of that name is not a file.
+const char* not_a_file(const struct stat& st) { return S_ISDIR(st.st_mode) ? "Is a folder" : "Not a file"; }
+
+const Drive& drive() { return machine().settings.drive; }
 
 int16_t new_handle(int fd) {
     Machine& m = machine();
@@ -21,7 +43,7 @@ int16_t new_handle(int fd) {
         }
     if (m.handles.size() >= 250) {  // DOS runs out of handles long before
         ::close(fd);
-        return -1;
+        return fail("Too many open files");
     }
     m.handles.push_back(fd);
     return static_cast<int16_t>(first_file_handle + m.handles.size() - 1);
@@ -52,49 +74,58 @@ void error_output(const uint8_t* p, uint16_t count) {
 // holds for every user, the superuser too.
 bool read_only_attribute(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 
-std::string folder_of(const char* name) {
-    const std::string path(name);
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace
 
 int16_t dos_open(const char* name, uint8_t access) {
     const int flags = (access & 3) == 0 ? O_RDONLY : (access & 3) == 1 ? O_WRONLY : O_RDWR;
-    const int fd = ::open(name, flags | O_CLOEXEC);
-    if (fd < 0) return -1;
+    const std::string path = flags == O_RDONLY ? path_for_reading(drive(), name) : path_for_writing(drive(), name);
+    if (path.empty()) return fail(path_not_found);
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return fail_errno();
     struct stat st {};
-    // DOS opens files only: a folder of that name is not found.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (flags != O_RDONLY && read_only_attribute(st))) {
+    const char* refused = nullptr;
+    if (::fstat(fd, &st) != 0)
+        refused = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        refused = not_a_file(st);
+    else if (flags != O_RDONLY && read_only_attribute(st))
+        refused = file_read_only;
+    if (refused) {
         ::close(fd);
-        return -1;
+        return fail(refused);
     }
     return new_handle(fd);
 }
 
 int16_t dos_create(const char* name) {
+    const std::string path = path_for_writing(drive(), name);
+    if (path.empty()) return fail(path_not_found);
     struct stat st {};
-    if (::stat(name, &st) == 0) {
-        if (!S_ISREG(st.st_mode) || read_only_attribute(st)) return -1;
+    if (::stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return fail(not_a_file(st));
+        if (read_only_attribute(st)) return fail(file_read_only);
     } else {
         struct stat folder {};
-        if (::stat(folder_of(name).c_str(), &folder) != 0 || read_only_attribute(folder)) return -1;
+        if (::stat(writable_folder(drive()).c_str(), &folder) != 0) return fail_errno();
+        if (read_only_attribute(folder)) return fail(folder_read_only);
     }
-    const int fd = ::open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return -1;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return fail_errno();
     return new_handle(fd);
 }
 
 int32_t dos_read(int16_t handle, void* buffer, uint16_t count) {
     const int fd = descriptor(handle);
-    if (fd < 0) return -1;
+    if (fd < 0) return fail(invalid_handle);
     auto* p = static_cast<uint8_t*>(buffer);
     int32_t done = 0;
     while (done < count) {
         const ssize_t n = ::read(fd, p + done, count - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return done > 0 ? done : -1;
+        if (n < 0) {
+            fail_errno();  // what was read before the failure still counts
+            return done > 0 ? done : -1;
+        }
         if (n == 0) break;
         done += static_cast<int32_t>(n);
     }
@@ -112,12 +143,17 @@ int32_t dos_write(int16_t handle, const void* buffer, uint16_t count) {
         return count;
     }
     const int fd = descriptor(handle);
-    if (fd < 0) return -1;
+    if (fd < 0) return fail(invalid_handle);
     int32_t done = 0;
     while (done < count) {
         const ssize_t n = ::write(fd, p + done, count - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return done > 0 ? done : -1;  // a full disk writes what fits
+        if (n <= 0) {
+            // A full disk writes what fits; the short count is the program's sign, the reason
+            // is kept all the same. A write that takes nothing has found the disk full.
+            fail_with(n < 0 ? errno : ENOSPC);
+            return done > 0 ? done : -1;
+        }
         done += static_cast<int32_t>(n);
     }
     return done;
@@ -125,35 +161,65 @@ int32_t dos_write(int16_t handle, const void* buffer, uint16_t count) {
 
 int32_t dos_seek(int16_t handle, int32_t offset, uint8_t whence) {
     const int fd = descriptor(handle);
-    if (fd < 0 || whence > 2) return -1;
+    if (fd < 0) return fail(invalid_handle);
+    if (whence > 2) return fail("Invalid function");
     const int how = whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : SEEK_END;
     const off_t at = ::lseek(fd, offset, how);
-    if (at < 0 || at > INT32_MAX) return -1;
+    if (at < 0) return fail_errno();
+    if (at > INT32_MAX) return fail_with(EOVERFLOW);
     return static_cast<int32_t>(at);
 }
 
 int16_t dos_close(int16_t handle) {
     if (handle >= 0 && handle < first_file_handle) return 0;
     const int fd = descriptor(handle);
-    if (fd < 0) return -1;
+    if (fd < 0) return fail(invalid_handle);
     machine().handles[handle - first_file_handle] = -1;
-    return ::close(fd) == 0 ? 0 : -1;
+    return ::close(fd) == 0 ? 0 : fail_errno();
 }
 
 int16_t dos_delete(const char* name) {
+    const std::string path = path_for_writing(drive(), name);
+    if (path.empty()) return fail(path_not_found);
     struct stat st {};
-    if (::lstat(name, &st) != 0 || !S_ISREG(st.st_mode) || read_only_attribute(st)) return -1;
-    return ::unlink(name) == 0 ? 0 : -1;
+    if (::lstat(path.c_str(), &st) != 0) return fail_errno();
+    if (!S_ISREG(st.st_mode)) return fail(not_a_file(st));
+    if (read_only_attribute(st)) return fail(file_read_only);
+    return ::unlink(path.c_str()) == 0 ? 0 : fail_errno();
 }
 
 int16_t dos_rename(const char* from, const char* to) {
+    const std::string old_path = path_for_writing(drive(), from), new_path = path_for_writing(drive(), to);
+    if (old_path.empty() || new_path.empty()) return fail(path_not_found);
     struct stat st {};
-    if (::stat(from, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-    if (::stat(to, &st) == 0 && (!S_ISREG(st.st_mode) || read_only_attribute(st))) return -1;
-    return ::rename(from, to) == 0 ? 0 : -1;
+    if (::stat(old_path.c_str(), &st) != 0) return fail_errno();
+    if (!S_ISREG(st.st_mode)) return fail(not_a_file(st));
+    if (::stat(new_path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return fail(not_a_file(st));
+        if (read_only_attribute(st)) return fail(file_read_only);
+    }
+    return ::rename(old_path.c_str(), new_path.c_str()) == 0 ? 0 : fail_errno();
 }
 
-bool dos_getcwd(char* buffer, std::size_t size) { return ::getcwd(buffer, size) != nullptr; }
+int16_t dos_get_attributes(const char* name) {
+    const std::string path = path_for_reading(drive(), name);
+    if (path.empty()) return fail(path_not_found);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return fail_errno();
+    uint8_t attributes = 0;
+    if (S_ISDIR(st.st_mode)) attributes |= attribute_folder;
+    if (read_only_attribute(st)) attributes |= attribute_read_only;
+    return attributes;
+}
+
+bool dos_getcwd(char* buffer, std::size_t size) {
+    const std::string folder = writable_folder_absolute(drive());
+    if (folder.empty() || folder.size() >= size) return false;
+    std::memcpy(buffer, folder.c_str(), folder.size() + 1);
+    return true;
+}
+
+const char* dos_extended_error() { return machine().file_error.c_str(); }
 
 void close_all_files() {
     Machine& m = machine();

@@ -1,15 +1,17 @@
 // The machine as a host sees it. This is the whole boundary between the machine and the
 // outside world:
 //
-//   host -> machine:  pc::run(host, settings, entry)   builds a fresh machine and runs a program
+//   host -> machine:  pc::run(host, settings, entry)   builds a fresh machine (its pace, its drive)
+//                                                      and runs a program
 //                     KeySink::key_byte(b)             a set-1 byte from the keyboard
 //                     throwing pc::RunEnd              ends the run at once (window closed, script done)
 //   machine -> host:  Host::pump(at, keys)             at every bus point: hand in what has arrived
 //                     Host::wait(kind, at, until)      the program waits: idle until `until` or input
 //                     Host::copied(screen, at)         after every whole-screen copy
+//                     Host::screen_changed(screen)     at a bus point, when the screen changed otherwise
 //                     Host::finished(screen)           the program has ended
 //                     Host::diagnostic(line)           a line on the program's standard error
-//                     pc::screen()                     what there is to show
+//                     pc::screen()                     what there is to show (for tests and tools)
 //                     pc::glyph8x8(c)                  the card's font, to show the text screen
 //
 // Machine time is kept in nanoseconds since power-on. The machine keeps it by the headless
@@ -20,6 +22,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace pc {
 
@@ -53,6 +56,8 @@ struct BusPoint {
 // (halt, console input) that only input can end.
 enum class WaitKind { delay, pace, input };
 
+constexpr int64_t no_bound = INT64_MAX;  // the end of an open wait that nothing bounds
+
 class KeySink {
 public:
     virtual void key_byte(uint8_t byte) = 0;
@@ -64,10 +69,14 @@ class Host {
 public:
     virtual ~Host() = default;
     virtual void pump(const BusPoint& at, KeySink& keys) = 0;
-    // Returns the machine time reached, at most `until_ns` (for an open wait, any later time);
-    // the machine pumps and delivers, then asks again if it still has to wait.
+    // Returns the machine time reached, at most `until_ns`; the machine pumps and delivers, then
+    // asks again if it still has to wait. An open wait (input) is handed `no_bound` and may
+    // return any later time; run control may bound it, and then it returns at most that.
     virtual int64_t wait(WaitKind kind, const BusPoint& at, int64_t until_ns) = 0;
     virtual void copied(const ScreenView& screen, const BusPoint& at) = 0;
+    // What there is to show changed since the host was last handed it (text written, a mode
+    // set, a palette): handed at the next bus point. Hosts keep the last view they were handed.
+    virtual void screen_changed(const ScreenView& screen);
     virtual void finished(const ScreenView& screen) = 0;
     // A line a program wrote to its standard error (without the line end).
     virtual void diagnostic(const std::string& line);
@@ -79,10 +88,21 @@ struct RunEnd {
     std::string reason;  // said on stderr when not empty
 };
 
+// The machine's one drive, in place of the process's current directory. Reads search the
+// writable folder, then the read-only ones in turn; writes touch the writable folder only. A
+// run folder is both; an installed game writes to the player's own folder and reads the
+// installed data after it. Relative folders start at the host's current directory; an empty
+// one is that directory.
+struct Drive {
+    std::string writable = ".";
+    std::vector<std::string> read_only;
+};
+
 struct Settings {
     // Whole-screen copies per second that video memory accepts. 0: no pace (nothing waits, and
     // machine time moves on by 1/70 s per copy).
     double speed = 70.0;
+    Drive drive = {};  // by default the current directory alone
 };
 
 using Entry = int (*)();

@@ -56,6 +56,8 @@ int run(Host& host, const Settings& settings, Entry entry, std::string* ended) {
 
 void Host::diagnostic(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
+void Host::screen_changed(const ScreenView&) {}
+
 ScreenView screen() {
     const Machine& m = the_machine;
     return ScreenView{m.mode,       m.video.data(),    m.dac.data(), m.text.data(),

@@ -45,6 +45,7 @@ struct Machine {
     uint8_t cursor_row = 0, cursor_column = 0;
     uint8_t teletype_colour = 15;  // foreground of teletype text in mode 13h
     uint64_t version = 1;
+    uint64_t handed_version = 0;  // the version the host was last handed
 
     // Keyboard controller, interrupt controller, processor.
     std::deque<uint8_t> keyboard_queue;  // bytes the keyboard has sent, not yet taken
@@ -64,6 +65,7 @@ struct Machine {
     std::vector<int> handles;            // handle - first_file_handle -> host descriptor, -1 free
     int16_t console_pending = -1;        // the scan code owed after a 0 from the console
     std::string error_line;              // standard error, until its line is complete
+    std::string file_error;              // why the last file call that failed failed
 
     // Tests may watch the port traffic.
     std::vector<PortAccess>* port_trace = nullptr;

@@ -58,13 +58,16 @@ void call_as_interrupt(isr routine);
 void halt();
 
 // ---- DOS (interrupt 0x21) ------------------------------------------------------------------------
+// Files are on the machine's one drive: plain names (no folder, no '/' or '\'), read from the
+// first of its folders that holds them, written only to its writable folder.
 
 constexpr int16_t dos_stdout = 1;
 constexpr int16_t dos_stderr = 2;  // reaches the host's standard error, a line at a time
 constexpr uint8_t access_read_only = 0;
 constexpr uint8_t access_read_write = 2;
 
-// AH = 0x3D: open an existing file in the current directory; -1 when it cannot be opened.
+// AH = 0x3D: open an existing file; -1 when it cannot be opened. Opened for writing, only a file
+// of the writable folder is found.
 int16_t dos_open(const char* name, uint8_t access);
 // AH = 0x3C: create a file, or empty an existing one, and open it for reading and writing;
 // -1 when that is not possible (a read-only file of that name, a read-only folder).
@@ -81,8 +84,18 @@ int16_t dos_delete(const char* name);
 // AH = 0x56: renames a file. Unlike DOS's, it also replaces an existing `to` (unless it is
 // read-only), in one step, so a new file takes an old one's place without a moment of neither.
 int16_t dos_rename(const char* from, const char* to);
-// AH = 0x47: the current directory, as a path of the host; false when it does not fit.
+// AX = 0x4300: a file's attributes, or -1 when there is nothing of that name. A name is looked
+// for as opening for reading looks for it.
+constexpr uint8_t attribute_read_only = 0x01;
+constexpr uint8_t attribute_folder = 0x10;
+int16_t dos_get_attributes(const char* name);
+// AH = 0x47: the current directory, which is the drive's writable folder, as an absolute path of
+// the host; false when it does not fit.
 bool dos_getcwd(char* buffer, std::size_t size);
+// AH = 0x59: why the last file call that failed failed, as a short text of the host's ("No
+// space left on device", "File is read-only"); empty until one fails. A call that succeeds
+// leaves it as it was; the text stays valid until the next file call.
+const char* dos_extended_error();
 // AH = 0x07: one character from the console without echo; waits for a key. A key without a
 // character gives 0, and its scan code on the next call. Bus point while it waits.
 uint8_t dos_getch();

@@ -129,6 +129,7 @@ void video_copy(uint16_t offset, const uint8_t* source, std::size_t count) {
     ++m.version;
     if (whole_screen) {
         ++m.copies;
+        m.handed_version = m.version;
         m.host->copied(screen(), BusPoint{BusKind::copy, m.copies, m.now_ns});
     }
     bus_point(BusKind::copy);

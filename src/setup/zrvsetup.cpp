@@ -1,7 +1,9 @@
 #include "setup/zrvsetup.h"
 
 #include <cstdio>
+#include <string>
 
+#include "datafiles/datafiles.h"
 #include "kb/bindings.h"
 #include "kb/kbvector.h"
 #include "pc/pc.h"
@@ -12,12 +14,15 @@ unsigned char keys[kb::slots];
 volatile unsigned char keystat;
 volatile int16_t ki;
 volatile int16_t waiting;
+volatile unsigned char held[0x80];
 
 namespace {
 
 constexpr uint16_t keyboard_data = 0x60;
 constexpr uint16_t interrupt_controller = 0x20;
 constexpr uint8_t end_of_interrupt = 0x20;
+constexpr uint8_t extended_prefix = 0xE0;
+constexpr uint8_t pause_prefix = 0xE1;
 using kb::bindings_file;
 using kb::slots;
 // The new bindings are written beside the old ones first, so a failed write leaves them whole.
@@ -40,30 +45,49 @@ void cprintf(const char* format, Args... args) {
     cputs(line);
 }
 
-bool save_keys() {
+// Why the last file call failed, as DOS says it; a short write is DOS's word for a full disk.
+std::string failure(bool short_write = false) {
+    const std::string why = pc::dos_extended_error();
+    return why.empty() || short_write ? "the disk is full" : why;
+}
+
+// The keys are saved, or the reason they could not be ("" when they were).
+std::string save_keys() {
     const int16_t o = pc::dos_create(new_bindings_file);
-    if (o < 0) return false;
-    const bool written = pc::dos_write(o, keys, sizeof keys) == static_cast<int32_t>(sizeof keys);
-    const bool closed = pc::dos_close(o) == 0;
-    if (written && closed && pc::dos_rename(new_bindings_file, bindings_file) == 0) return true;
+    if (o < 0) return failure();
+    std::string why;
+    const int32_t written = pc::dos_write(o, keys, sizeof keys);
+    if (written != static_cast<int32_t>(sizeof keys)) why = failure(written >= 0);
+    if (pc::dos_close(o) != 0 && why.empty()) why = failure();
+    if (why.empty() && pc::dos_rename(new_bindings_file, bindings_file) != 0) why = failure();
+    if (why.empty()) return "";
     pc::dos_delete(new_bindings_file);
-    return false;
+    return why;
 }
 
 }  // namespace
 
-// Acts only while a prompt waits. A make byte only ends the wait; the code is stored, passed on
+// Acts only while a prompt waits. A new press only ends the wait; the code is stored, passed on
 // and shown when its break byte comes. While disarmed the byte is not taken from the port: the
 // interrupt is only acknowledged, and the byte is dropped.
+//
+// Two kinds of byte are not keys of their own and are left alone, so that every key fills one
+// slot and one prompt: the prefix of an extended key (its own code follows and is what the game
+// matches), and the make bytes the keyboard repeats while a key is held, which would otherwise
+// end the next prompts' waits before the player has pressed anything.
 void keypress() {
     if (waiting) {
         pc::disable();
         keystat = 0;
         unsigned char key = pc::inp(keyboard_data);
-        if (key < 0x80) {
-            keystat = 1;
+        if (key == extended_prefix || key == pause_prefix) {
+            // neither stored nor shown, and the wait goes on
+        } else if (key < 0x80) {
+            if (!held[key]) keystat = 1;
+            held[key] = 1;
         } else {
             key = static_cast<unsigned char>(key - 0x80);
+            held[key] = 0;
             // Ten slots: codes beyond the tenth are dropped, neither stored nor shown.
             if (ki < slots) {
                 keys[ki] = key;
@@ -88,6 +112,10 @@ void inputkey() {
 }
 
 int zrvsetup_main() {
+    // A program's globals are 0 when it starts, also when it is started again in one process.
+    keystat = 0;
+    ki = 0;
+    for (volatile unsigned char& h : held) h = 0;
     for (unsigned char& k : keys) k = 0;
     cputs("\n\rZorvane keys setup\n\r-------------------");
     waiting = 0;
@@ -111,9 +139,12 @@ int zrvsetup_main() {
         cprintf("\n\r%d", keys[ki]);
         ki = static_cast<int16_t>(ki + 1);
     }
-    if (!save_keys()) {
-        // Players must not leave believing their keys were kept.
+    if (const std::string why = save_keys(); !why.empty()) {
+        // Players must not leave believing their keys were kept: said on the screen, and with
+        // its reason where a terminal or a log keeps it.
         cputs("\n\rThe keys could not be saved to zorvane.kbd");
+        datafiles::tell("zrvsetup", "the keys could not be saved to zorvane.kbd in " + datafiles::current_folder() +
+                                        ": " + why);
         return 1;
     }
     return 0;

@@ -12,6 +12,7 @@ extern unsigned char keys[kb::slots];  // the caught codes, in the order they we
 extern volatile unsigned char keystat;
 extern volatile int16_t ki;
 extern volatile int16_t waiting;
+extern volatile unsigned char held[0x80];  // keys down, by code, from their make to their break
 
 void keypress();
 void inputkey();

@@ -1,7 +1,11 @@
 // The data files the build lays out in the run folder next to the programs.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -108,8 +112,13 @@ TEST(CubePictures, FiveDistinctPicturesEachDrawnInTheRampAndTheLilacs) {
 
 // ---- The default key bindings --------------------------------------------------------------------
 
+std::vector<uint8_t> read_default_keys() {
+    std::ifstream in(std::string(ZRV_DEFAULTS_DIR) + "/zorvane.kbd", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 TEST(DefaultBindings, AreTenDistinctMakeCodes) {
-    const auto keys = read_run_file("zorvane.kbd");
+    const auto keys = read_default_keys();
     ASSERT_EQ(keys.size(), 10u);
     EXPECT_EQ(std::set<uint8_t>(keys.begin(), keys.end()).size(), 10u);
     for (uint8_t code : keys) {
@@ -122,7 +131,33 @@ TEST(DefaultBindings, PutPlayerOneOnTheLettersAndPlayerTwoOnTheCursorKeys) {
     // Turbo, turn left, turn right, charge, fire; player 1 then player 2.
     const std::vector<uint8_t> expected{0x11, 0x1E, 0x20, 0x1F, 0x2A,   // W A D S, left Shift
                                         0x48, 0x4B, 0x4D, 0x50, 0x36};  // Up Left Right Down, right Shift
-    EXPECT_EQ(read_run_file("zorvane.kbd"), expected);
+    EXPECT_EQ(read_default_keys(), expected);
+}
+
+// The build puts the defaults into the run folder with this script; a player's keys there stay.
+TEST(DefaultBindings, ReachTheRunFolderOnlyWhereItHasNone) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("zrv-default-keys-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const auto install = [&](const fs::path& to) {
+        const std::string cmd = std::string(ZRV_CMAKE) + " -DFROM=" + ZRV_DEFAULTS_DIR + "/zorvane.kbd -DTO=" +
+                                to.string() + " -P " + ZRV_SOURCE_DIR + "/assets/copy_if_missing.cmake";
+        return std::system(cmd.c_str());
+    };
+    const auto read = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    const std::string players_keys("\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19", 10);
+    std::ofstream(dir / "zorvane.kbd", std::ios::binary) << players_keys;
+    ASSERT_EQ(install(dir / "zorvane.kbd"), 0);
+    EXPECT_EQ(read(dir / "zorvane.kbd"), players_keys);
+
+    ASSERT_EQ(install(dir / "fresh.kbd"), 0);
+    const auto defaults = read_default_keys();
+    EXPECT_EQ(read(dir / "fresh.kbd"), std::string(defaults.begin(), defaults.end()));
+    fs::remove_all(dir);
 }
 
 }  // namespace

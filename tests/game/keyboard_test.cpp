@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "game/game.h"
 #include "pc/machine.h"
+#include "support/folder.h"
 #include "support/null_host.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -145,25 +141,12 @@ TEST_F(Vector, TypingDuringAMatchFillsNoKeyBuffer) {
     kb_reset();
 }
 
-// Bindings files in a folder of their own.
+// Bindings files on a drive of their own.
 struct Bindings : ::testing::Test {
-    PoweredMachine m;
-    fs::path old_dir, dir;
-    void SetUp() override {
-        std::memset(keys, 0, sizeof keys);
-        old_dir = fs::current_path();
-        dir = fs::temp_directory_path() / ("zrv-kbd-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        fs::current_path(dir);
-    }
-    void TearDown() override {
-        fs::current_path(old_dir);
-        fs::remove_all(dir);
-    }
-    static void write(const std::vector<uint8_t>& bytes) {
-        std::ofstream(kb::bindings_file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    support::Folder dir{"kbd", false};
+    PoweredMachine m{pc::Settings{0, pc::Drive{dir.path.string(), {}}}};
+    void SetUp() override { std::memset(keys, 0, sizeof keys); }
+    void write(const std::vector<uint8_t>& bytes) const { dir.write(kb::bindings_file, {bytes.begin(), bytes.end()}); }
     static std::vector<uint8_t> table() { return {keys, keys + kb::slots}; }
 };
 

@@ -1,4 +1,5 @@
 #include "host/headless.h"
+#include "host/run_control.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,18 +20,20 @@ using pc::WaitKind;
 using Bytes = std::vector<uint8_t>;
 
 constexpr int64_t ms = 1'000'000;
-constexpr int64_t forever = std::numeric_limits<int64_t>::max();
+constexpr int64_t forever = pc::no_bound;
 
 struct Keys final : pc::KeySink {
     Bytes got;
     void key_byte(uint8_t b) override { got.push_back(b); }
 };
 
-// A headless host on a script of its own, with a folder for whatever it writes.
+// A headless host on a script of its own, under run control as every run is, with a folder for
+// whatever it writes.
 class Headless : public testing::Test {
 protected:
     fs::path dir = fs::temp_directory_path() / ("zrv-headless-" + std::to_string(::getpid()));
     HeadlessHost host;
+    std::unique_ptr<RunControl> control;
     Keys keys;
 
     Headless() { fs::create_directories(dir); }
@@ -38,15 +41,18 @@ protected:
 
     void start(const std::string& script, Options options = {}) {
         std::ofstream(dir / "keys.txt") << script;
-        options.headless = true;
+        options.host = "headless";
+        options.host_bit = headless_host;
         options.input = (dir / "keys.txt").string();
+        control = std::make_unique<RunControl>(host, options);
         std::string error;
-        ASSERT_TRUE(host.start(options, error)) << error;
+        ASSERT_TRUE(control->start(error) && host.start(options, error)) << error;
     }
+    RunControl& run() { return *control; }
     // The bytes handed in at this bus point.
     Bytes pump(BusPoint at) {
         keys.got.clear();
-        host.pump(at, keys);
+        run().pump(at, keys);
         return keys.got;
     }
     std::string read(const fs::path& p) {
@@ -88,7 +94,7 @@ class HeadlessWait : public Headless, public testing::WithParamInterface<WaitCas
 TEST_P(HeadlessWait, JumpsToTheNextEventOrTheEndOfTheWait) {
     const WaitCase& c = GetParam();
     start(c.script);
-    EXPECT_EQ(host.wait(c.kind, wait_at(20 * ms), c.until_ns), c.want);
+    EXPECT_EQ(run().wait(c.kind, wait_at(20 * ms), c.until_ns), c.want);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,7 +112,7 @@ TEST_F(Headless, AnOpenWaitReleasesACopyStampedKeyAtOnce) {
     start("#40 down Esc\n#40 up Esc\n#41 down A\n");
     const BusPoint at = halt_at(7 * ms, 12);
     EXPECT_EQ(pump(at), Bytes{});
-    EXPECT_EQ(host.wait(WaitKind::input, at, forever), at.time_ns);
+    EXPECT_EQ(run().wait(WaitKind::input, at, forever), at.time_ns);
     EXPECT_EQ(pump(at), (Bytes{0x01}));  // only the next one; the rest keep their stamps
     EXPECT_EQ(pump(at), Bytes{});
     EXPECT_EQ(pump(copy_at(40, 8 * ms)), Bytes{0x81});
@@ -116,11 +122,11 @@ TEST_F(Headless, AnOpenWaitWithNoKeysLeftEndsTheRun) {
     start("5 down A\n");
     EXPECT_EQ(pump(halt_at(5 * ms)), Bytes{0x1E});
     try {
-        host.wait(WaitKind::input, halt_at(5 * ms), forever);
+        run().wait(WaitKind::input, halt_at(5 * ms), forever);
         FAIL() << "the run should have ended";
     } catch (const pc::RunEnd& e) {
         EXPECT_EQ(e.status, 0);
-        EXPECT_EQ(e.reason, "the key script has no more events");
+        EXPECT_EQ(e.reason, "the program waits for a key, and the key script has no more events");
     }
 }
 
@@ -128,11 +134,11 @@ TEST_F(Headless, AMillisecondUntilBoundsEveryJumpAndEndsTheRunThere) {
     Options o;
     o.until = Stamp{Stamp::ms, 1000};
     start("5000 down A\n", o);
-    EXPECT_EQ(host.wait(WaitKind::input, halt_at(10 * ms), forever), 1000 * ms);
-    EXPECT_EQ(host.wait(WaitKind::delay, wait_at(10 * ms), 2000 * ms), 1000 * ms);
+    EXPECT_EQ(run().wait(WaitKind::input, halt_at(10 * ms), forever), 1000 * ms);
+    EXPECT_EQ(run().wait(WaitKind::delay, wait_at(10 * ms), 2000 * ms), 1000 * ms);
     EXPECT_EQ(pump(wait_at(1000 * ms - 1)), Bytes{});
     try {
-        host.pump(wait_at(1000 * ms), keys);
+        run().pump(wait_at(1000 * ms), keys);
         FAIL() << "the run should have ended";
     } catch (const pc::RunEnd& e) {
         EXPECT_EQ(e.status, 0);
@@ -155,11 +161,12 @@ TEST_F(Headless, TheRecordingOfAReplayReplaysTheSameBytesAtTheSameStamps) {
     start("#2 down Up\n#2 up Up\n10.5 down 0x45\n#9 down A\n", o);
     pump(copy_at(2, 3 * ms));
     pump(wait_at(10'500'000, 2));
-    host.wait(WaitKind::input, halt_at(11 * ms, 2), forever);
+    run().wait(WaitKind::input, halt_at(11 * ms, 2), forever);
     pump(halt_at(11 * ms, 2));
     const std::array<uint8_t, 1> none{};
     const pc::RGB dac[256] = {};
-    host.finished(pc::ScreenView{3, none.data(), dac, nullptr, 0, 0, 0});
+    const std::vector<uint16_t> blank(pc::text_columns * pc::text_rows, 0x0720);
+    run().finished(pc::ScreenView{3, none.data(), dac, blank.data(), 0, 0, 0});
     const std::string text = read(dir / "rec.txt");
     EXPECT_EQ(text.substr(text.find('\n') + 1), "#2 down Up\n#2 up Up\n10.5 down 0x45\n11 down A\n");
 }
@@ -183,7 +190,7 @@ TEST_F(HeadlessOutput, ShotsAreWrittenAtTheChosenCopies) {
     o.shots_dir = (dir / "shots").string();
     o.shot_at = {2, 4};
     start("", o);
-    for (uint64_t n = 1; n <= 4; ++n) host.copied(screen(), copy_at(n));
+    for (uint64_t n = 1; n <= 4; ++n) run().copied(screen(), copy_at(n));
     EXPECT_FALSE(fs::exists(dir / "shots" / "frame-000001.png"));
     EXPECT_TRUE(fs::exists(dir / "shots" / "frame-000002.png"));
     EXPECT_FALSE(fs::exists(dir / "shots" / "frame-000003.png"));
@@ -194,10 +201,10 @@ TEST_F(HeadlessOutput, AShotThatCannotBeWrittenEndsTheRun) {
     Options o;
     o.shots_dir = (dir / "shots").string();
     start("", o);
-    host.copied(screen(), copy_at(1));
+    run().copied(screen(), copy_at(1));
     fs::create_directories(dir / "shots" / "frame-000002.png");  // in the way of the file
     try {
-        host.copied(screen(), copy_at(2));
+        run().copied(screen(), copy_at(2));
         FAIL() << "the run should have ended";
     } catch (const pc::RunEnd& e) {
         EXPECT_EQ(e.status, 1);
@@ -211,16 +218,17 @@ TEST_F(HeadlessOutput, TheEndWritesTheScreenAndItsTextOrSaysWhyNot) {
     o.screen_out = (dir / "end.png").string();
     o.text_out = (dir / "end.txt").string();
     start("", o);
-    host.finished(screen());
-    EXPECT_EQ(host.output_errors(), "");
+    run().finished(screen());
+    EXPECT_EQ(run().output_errors(), "");
     EXPECT_TRUE(fs::exists(dir / "end.png"));
     EXPECT_EQ(read(dir / "end.txt").rfind("hello\n", 0), 0u);
 
-    HeadlessHost other;
+    HeadlessHost other_host;
     o.screen_out = (dir / "missing" / "end.png").string();
     o.text_out = (dir / "missing" / "end.txt").string();
+    RunControl other(other_host, o);
     std::string error;
-    ASSERT_TRUE(other.start(o, error)) << error;
+    ASSERT_TRUE(other.start(error) && other_host.start(o, error)) << error;
     other.finished(screen());
     EXPECT_EQ(other.output_errors(), "cannot write \"" + o.screen_out + "\": No such file or directory\n" +
                                          "cannot write \"" + o.text_out + "\": No such file or directory");

@@ -16,7 +16,7 @@ TEST(Options, TheHostsOptions) {
     auto r = parse({"--headless", "--input", "k.txt", "--until", "#120", "--shots", "d", "--shot-at", "#5,90",
                     "--screen-out", "s.png", "--text-out", "t.txt", "--speed", "max", "--record", "r.txt"});
     ASSERT_EQ(r.error, "");
-    EXPECT_TRUE(r.options.headless);
+    EXPECT_EQ(r.options.host, "headless");
     EXPECT_EQ(r.options.input, "k.txt");
     EXPECT_EQ(r.options.until, (host::Stamp{host::Stamp::copies, 120}));
     EXPECT_EQ(r.options.shot_at, (std::vector<uint64_t>{5, 90}));
@@ -24,9 +24,10 @@ TEST(Options, TheHostsOptions) {
     EXPECT_EQ(r.options.record, "r.txt");
 
     r = parse({"--fullscreen", "--scale=2", "--screenshot-dir", "shots", "--speed", "35", "--until", "1500.5",
-               "--screen-out", "end.png"});
+               "--screen-out", "end.png", "--data-dir", "/"});
     ASSERT_EQ(r.error, "");
-    EXPECT_FALSE(r.options.headless);
+    EXPECT_EQ(r.options.host, "window");
+    EXPECT_EQ(r.options.data_dir, "/");
     EXPECT_TRUE(r.options.fullscreen);
     EXPECT_EQ(r.options.scale, 2);
     EXPECT_EQ(r.options.speed, 35);
@@ -35,6 +36,7 @@ TEST(Options, TheHostsOptions) {
     r = parse({});
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.options.speed, 70);
+    EXPECT_EQ(r.options.data_dir, "");  // the current directory
     EXPECT_TRUE(parse({"--help"}).help);
 }
 
@@ -55,6 +57,9 @@ TEST(Options, BadOptionsAreOneClearLine) {
         {{"--speed", "fast"}, "--speed takes copies per second (70) or max, not \"fast\""},
         {{"--scale", "0"}, "--scale takes a whole number from 1 to 16, not \"0\""},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--data-dir", "/no/such/zrv-folder"}, "--data-dir \"/no/such/zrv-folder\": no such folder"},
+        {{"--data-dir=/dev/null"}, "--data-dir \"/dev/null\": not a folder"},
+        {{"--data-dir="}, "--data-dir needs a value"},
     };
     for (const auto& c : cases) EXPECT_EQ(parse(c.args).error, c.error) << c.args[0];
 }

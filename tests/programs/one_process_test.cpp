@@ -11,47 +11,40 @@
 #include "game/game.h"
 #include "game/title.h"
 #include "host/headless.h"
+#include "host/run_control.h"
 #include "intro/zrvintro.h"
 #include "kb/bindings.h"
 #include "pc/machine.h"
 #include "setup/zrvsetup.h"
-#include "support/run_program.h"
+#include "support/folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The programs open their files in the current directory: the test's folder is made current
-// for as long as this lives, and nowhere else.
-struct CurrentFolder {
-    scenario::Folder folder;
-    fs::path before = fs::current_path();
-    explicit CurrentFolder(const std::string& name) : folder(name) { fs::current_path(folder.path); }
-    ~CurrentFolder() { fs::current_path(before); }
-};
-
-// A program run headless on a key script, to the script's end or to `until`; its exit status.
-int run_headless(pc::Entry entry, const fs::path& script, const std::string& until = "") {
+// A program run headless on a key script, with `folder` as its drive, to the script's end or
+// to `until`; its exit status.
+int run_headless(pc::Entry entry, const support::Folder& folder, const fs::path& script,
+                 const std::string& until = "") {
     host::Options options;
-    options.headless = true;
     options.speed = 0;
     options.input = script.string();
     if (!until.empty()) {
         options.until.emplace();
         EXPECT_TRUE(host::parse_stamp(until, *options.until)) << until;
     }
-    host::HeadlessHost host;
+    host::HeadlessHost headless;
+    host::RunControl control(headless, options);
     std::string error;
-    EXPECT_TRUE(host.start(options, error)) << error;
-    return pc::run(host, pc::Settings{options.speed}, entry);
+    EXPECT_TRUE(control.start(error) && headless.start(options, error)) << error;
+    return pc::run(control, pc::Settings{options.speed, pc::Drive{folder.path.string(), {}}}, entry);
 }
 
 TEST(OneProcess, IntroThenSetupThenTheGameSteeringByTheNewKeys) {
-    CurrentFolder here("one-process");
-    const scenario::Folder& f = here.folder;
+    const support::Folder f("one-process");
 
     f.write("intro.txt", "");
-    EXPECT_EQ(run_headless(zrvintro::zrvintro_main, f / "intro.txt"), 0);
+    EXPECT_EQ(run_headless(zrvintro::zrvintro_main, f, f / "intro.txt"), 0);
     EXPECT_EQ(pc::machine().copies, 1u + 4 * 91);  // the first face, then four quarter turns
     EXPECT_EQ(pc::screen().mode, pc::mode_text);
 
@@ -62,7 +55,7 @@ TEST(OneProcess, IntroThenSetupThenTheGameSteeringByTheNewKeys) {
     for (std::size_t i = 0; i < keys.size(); ++i)
         setup << 1000 + 1000 * i << " down " << keys[i] << "\n" << 1100 + 1000 * i << " up " << keys[i] << "\n";
     f.write("setup.txt", setup.str());
-    ASSERT_EQ(run_headless(zrvsetup::zrvsetup_main, f / "setup.txt"), 0);
+    ASSERT_EQ(run_headless(zrvsetup::zrvsetup_main, f, f / "setup.txt"), 0);
     const std::string written = f.read(kb::bindings_file);
     ASSERT_EQ(written, std::string("\x14\x21\x23\x22\x10\x48\x4b\x4d\x4c\x52", kb::slots));
 
@@ -71,7 +64,7 @@ TEST(OneProcess, IntroThenSetupThenTheGameSteeringByTheNewKeys) {
     // for the key steps of copies 50 to 79.
     f.write("game.txt",
             "1500 down Space\n1600 up Space\n#10 down A\n#40 up A\n#50 down F\n#50 down Kp6\n#80 up F\n#80 up Kp6\n");
-    ASSERT_EQ(run_headless(zorvane::zorvane_main, f / "game.txt", "#90"), 0);
+    ASSERT_EQ(run_headless(zorvane::zorvane_main, f, f / "game.txt", "#90"), 0);
     EXPECT_EQ(std::string(zorvane::keys, zorvane::keys + kb::slots), written);
     EXPECT_EQ(zorvane::s[0].deg, 30 * 2.8125f);
     EXPECT_EQ(zorvane::s[1].deg, 180.0f - 30 * 2.8125f);

@@ -70,6 +70,18 @@ TEST(Setup, OneTapPerPromptShowsEachCodeListsThemAndWritesTheFile) {
     EXPECT_EQ(s.result.out.substr(s.result.out.size() - 3), "54\n");
 }
 
+// The keys go to the folder --data-dir names; a relative one is taken from the current directory.
+TEST(Setup, WritesTheKeysToTheDataFolder) {
+    Folder f("setup-data-dir", false);
+    fs::create_directory(f / "mine");
+    f.write("keys.txt", taps(ten_keys));
+    const scenario::Result r = scenario::run(f, "zrvsetup", {"--headless", "--input", "keys.txt", "--data-dir", "mine"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(f.read("mine/zorvane.kbd"), ten_codes);
+    EXPECT_FALSE(fs::exists(f / "zorvane.kbd"));
+    EXPECT_FALSE(fs::exists(f / "mine/zorvane.$$$"));
+}
+
 TEST(Setup, TheStartIsTitledAndTheFirstPromptWaits) {
     Folder f("setup-start", false);
     f.write("keys.txt", "");
@@ -94,19 +106,20 @@ TEST(Setup, CaptureTimings) {
          "1000 down W\n1700 up W\n" + taps({"A", "D", "S", "LShift", "I", "J", "L", "K", "RShift"}, 2000),
          {"Turbo boost:", "Turn left:1730", "Turn right:32"},
          "\x11\x1e\x20"},
-        {"auto-repeat into the next prompt ends its wait like a new press",
-         "1000 down W\n1600 down W\n2050 up W\n" + taps({"D", "S", "LShift", "I", "J", "L", "K", "RShift"}, 3000),
-         {"Turbo boost:", "Turn left:17", "Turn right:32"},
-         "\x11\x20\x1f"},
+        {"a key held into the next prompts, repeating, is stored once and ends no other wait",
+         "1000 down W\n1500 down W\n1533 down W\n1566 down W\n1600 down W\n2050 up W\n" +
+             taps({"A", "D", "S", "F", "I", "J", "L", "K", "H"}, 3000),
+         {"Turbo boost:", "Turn left:1730", "Turn right:32"},
+         "\x11\x1e\x20\x1f\x21\x17\x24\x26\x25\x23"},
         {"two keys released within one half second are both stored",
          "1000 down W\n1100 down A\n1200 up W\n1300 up A\n" +
              taps({"D", "S", "LShift", "I", "J", "L", "K", "RShift", "Space"}, 2000),
          {"Turbo boost:1730", "Turn left:32", "Turn right:31"},
          "\x11\x1e\x20\x1f"},
-        {"a grey cursor key stores its prefix twice and its code",
+        {"a grey cursor key stores its own code, not its prefixes",
          taps({"Up", "A", "D", "S", "LShift", "I", "J", "L", "K", "RShift"}),
-         {"Turbo boost:969672", "Turn left:30"},
-         "\x60\x60\x48\x1e"},
+         {"Turbo boost:72", "Turn left:30"},
+         "\x48\x1e"},
         {"a key's make and break handed in at the same moment are still a press and a release",
          "1000 down W\n1000 up W\n" + taps({"A", "D", "S", "LShift", "I", "J", "L", "K", "RShift"}, 2000),
          {"Turbo boost:17", "Turn left:30"},
@@ -128,12 +141,36 @@ TEST(Setup, CaptureTimings) {
     }
 }
 
+TEST(Setup, TheReadmeKeysForPlayerTwoFillOneSlotEach) {
+    Folder f("setup-grey", false);
+    const SetupRun s = run_setup(f, taps({"W", "A", "D", "S", "LShift", "Up", "Left", "Right", "Down", "RShift"}));
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    EXPECT_EQ(s.file, std::string("\x11\x1e\x20\x1f\x2a\x48\x4b\x4d\x50\x36", 10));
+    const auto rows = prompt_rows(s);
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_EQ(std::vector<std::string>(rows.begin() + 5, rows.end()),
+              (std::vector<std::string>{"Turbo boost:72", "Turn left:75", "Turn right:77", "Charge shell:80",
+                                        "Fire shell:54"}));
+    ASSERT_GE(s.screen.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(s.screen.end() - 5, s.screen.end()),
+              (std::vector<std::string>{"72", "75", "77", "80", "54"}));
+}
+
 TEST(Setup, MoreThanTenCodesAreNeverStoredPastTheTable) {
     Folder f("setup-many", false);
-    // Ten grey arrow taps: three codes each, thirty breaks in all.
-    const SetupRun s = run_setup(f, taps({"Up", "Down", "Left", "Right", "Up", "Down", "Left", "Right", "Up", "Down"}));
+    // Two keys released within every prompt's half second: twenty breaks in all.
+    std::ostringstream script;
+    const char* pairs[][2] = {{"Q", "W"}, {"E", "R"}, {"T", "Y"}, {"U", "I"}, {"O", "P"},
+                              {"A", "S"}, {"D", "F"}, {"G", "H"}, {"J", "K"}, {"L", "Z"}};
+    int t = 1000;
+    for (const auto& p : pairs) {
+        script << t << " down " << p[0] << "\n" << t + 50 << " down " << p[1] << "\n"
+               << t + 100 << " up " << p[0] << "\n" << t + 150 << " up " << p[1] << "\n";
+        t += 1000;
+    }
+    const SetupRun s = run_setup(f, script.str());
     EXPECT_EQ(s.result.status, 0) << s.result.err;
-    EXPECT_EQ(s.file, std::string("\x60\x60\x48\x60\x60\x50\x60\x60\x4b\x60", 10));
+    EXPECT_EQ(s.file, std::string("\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19", 10));
 }
 
 TEST(Setup, AnExistingFileIsReplacedWithExactlyTenRawBytes) {
@@ -156,6 +193,8 @@ TEST(Setup, KeysThatCannotBeSavedAreSaidSoAndTheOldFileStays) {
         ASSERT_FALSE(s.screen.empty());
         EXPECT_EQ(s.screen.back(), "The keys could not be saved to zorvane.kbd");
         EXPECT_EQ(s.screen[s.screen.size() - 2], "54");  // the listing is still shown
+        EXPECT_EQ(s.result.err, "zrvsetup: the keys could not be saved to zorvane.kbd in " +
+                                    fs::canonical(f.path).string() + ": File is read-only\n");
         EXPECT_FALSE(fs::exists(f / "zorvane.$$$"));
     }
     {
@@ -165,6 +204,8 @@ TEST(Setup, KeysThatCannotBeSavedAreSaidSoAndTheOldFileStays) {
         const auto r = scenario::run(f, "zrvsetup", {"--headless", "--input", (f / "keys.txt").string()});
         fs::permissions(f.path, fs::perms::owner_all);
         EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.err, "zrvsetup: the keys could not be saved to zorvane.kbd in " + fs::canonical(f.path).string() +
+                             ": Folder is read-only\n");
         EXPECT_FALSE(fs::exists(f / "zorvane.kbd"));
     }
     {
@@ -177,6 +218,10 @@ TEST(Setup, KeysThatCannotBeSavedAreSaidSoAndTheOldFileStays) {
                                 " --headless --input keys.txt 2>&1) | cat > out.txt";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         EXPECT_NE(f.read("out.txt").find("The keys could not be saved to zorvane.kbd"), std::string::npos)
+            << f.read("out.txt");
+        EXPECT_NE(f.read("out.txt").find("zrvsetup: the keys could not be saved to zorvane.kbd in " +
+                                         fs::canonical(f.path).string() + ": File too large\n"),
+                  std::string::npos)
             << f.read("out.txt");
         EXPECT_EQ(f.read("zorvane.kbd"), "0123456789");
         EXPECT_FALSE(fs::exists(f / "zorvane.$$$"));

@@ -140,4 +140,23 @@ TEST(Title, MissingFilesAreSaid) {
     EXPECT_EQ(r.screen.width, 640);  // back in text mode
 }
 
+// The title screen waits for a key for ever: how a headless run of it ends, and what it says.
+TEST(Title, AHeadlessRunWaitingForAKeySaysWhyItEnded) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string said;  // on stderr
+    } cases[] = {
+        {{"--headless"}, "zorvane: the program waits for a key, and no key script was given (--input FILE)\n"},
+        {{"--headless", "--input", "keys.txt"}, "zorvane: the program waits for a key, and the key script has no more events\n"},
+        {{"--headless", "--until", "8000"}, ""},  // ends at its stamp, though no copy comes
+    };
+    for (const auto& c : cases) {
+        Folder f("title-ends");
+        f.write("keys.txt", "1500 down A\n1600 up A\n");
+        const auto r = scenario::run(f, "zorvane", c.args);
+        EXPECT_EQ(r.status, 0) << c.args.back();
+        EXPECT_EQ(r.err, c.said) << c.args.back();
+    }
+}
+
 }  // namespace

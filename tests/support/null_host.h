@@ -28,5 +28,6 @@ struct NullHost : pc::Host {
 struct PoweredMachine {
     NullHost host;
     explicit PoweredMachine(double speed = 0) { pc::power_on(host, pc::Settings{speed}); }
+    explicit PoweredMachine(const pc::Settings& settings) { pc::power_on(host, settings); }
     ~PoweredMachine() { pc::power_off(); }
 };

@@ -7,40 +7,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/folder.h"
 
 namespace scenario {
 
 namespace fs = std::filesystem;
-
-// A fresh folder per test, holding copies of the run folder's data files unless told otherwise.
-struct Folder {
-    fs::path path;
-    explicit Folder(const std::string& name, bool with_data = true) {
-        path = fs::temp_directory_path() / ("zrv-" + name + "-" + std::to_string(::getpid()));
-        fs::remove_all(path);
-        fs::create_directories(path);
-        if (with_data)
-            for (const char* f : {"title.raw", "cube.raw", "zorvane.kbd"})
-                if (fs::exists(fs::path(ZRV_RUN_DIR) / f)) fs::copy_file(fs::path(ZRV_RUN_DIR) / f, path / f);
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::permissions(path, fs::perms::owner_all, ec);
-        fs::remove_all(path, ec);
-    }
-    fs::path operator/(const std::string& name) const { return path / name; }
-    void write(const std::string& name, const std::string& content) const {
-        std::ofstream(path / name, std::ios::binary) << content;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream f(path / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(f), {}};
-    }
-};
+using support::Folder;
 
 struct Result {
     int status = -1;

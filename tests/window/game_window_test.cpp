@@ -129,8 +129,25 @@ TEST_F(Windowed, TenRealKeyTapsMakeTheBindingsFile) {
         setup.keys(std::string("key ") + key);
         pause_ms(700);  // each prompt keeps listening for half a second after its key
     }
-    EXPECT_EQ(setup.wait(10), 0) << setup.err();
+    // The listing stays on the screen until a key is pressed; the keys are saved meanwhile.
+    ASSERT_TRUE(setup.focus("zrvsetup - press a key to close")) << setup.err();
     EXPECT_EQ(folder.read("zorvane.kbd"), std::string("\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19", 10));
+    EXPECT_EQ(setup.wait(1), -1) << "the window closed before a key was pressed";
+    setup.keys("key space");
+    EXPECT_EQ(setup.wait(10), 0) << setup.err();
+}
+
+// Machine time stands still while a program waits for a key; --until in a window is real time.
+TEST_F(Windowed, UntilEndsARunThatWaitsForAKey) {
+    for (const char* name : {"zorvane", "zrvsetup"}) {
+        const auto start = std::chrono::steady_clock::now();
+        xvfb::Windowed run(display, {program(name), "--until", "1500"}, folder.path);
+        const int status = run.wait(15);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(status, 0) << name << ": " << run.err();
+        EXPECT_LT(seconds, 8.0) << name;
+        EXPECT_GT(seconds, 1.4) << name;
+    }
 }
 
 }  // namespace

@@ -96,15 +96,15 @@ TEST(IntroWindow, ScreenshotWindowPictureAndCpuUse) {
     EXPECT_LT(cpu / wall, 0.5) << "showing the intro keeps a core busy";
 
     Shot shot;
-    ASSERT_TRUE(read_png((folder / "zorvane-001.png").string(), shot))
-        << "Alt+P wrote no zorvane-001.png; stderr: " << folder.read("intro.err");
+    ASSERT_TRUE(read_png((folder / "zrvintro-001.png").string(), shot))
+        << "Alt+P wrote no zrvintro-001.png; stderr: " << folder.read("intro.err");
     EXPECT_EQ(shot.width, 320);
     EXPECT_EQ(shot.height, 200);
     ASSERT_TRUE(shot.indexed);
     ASSERT_EQ(shot.palette.size(), 256u);
     EXPECT_EQ(shot.palette[0], intro_background);
     EXPECT_GT(share_of(shot, intro_background), 0.9);  // the cube covers at most 71x50 pixels
-    EXPECT_FALSE(fs::exists(folder / "zorvane-002.png"));
+    EXPECT_FALSE(fs::exists(folder / "zrvintro-002.png"));
 
     if (!can_grab) {
         std::printf("no ImageMagick import here: the window's own picture is not checked\n");

@@ -54,6 +54,7 @@ protected:
         options.screenshot_dir = dir.string();
         std::string error;
         ASSERT_TRUE(window.start(options, error)) << error;
+        window.screen_changed(pc::screen());  // as the machine hands it at a bus point
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -133,9 +134,9 @@ TEST_F(WindowHostTest, AltEnterAndAltPStayWithTheHost) {
     EXPECT_EQ(pumped(), (Bytes{0x38, 0xB8, 0x1C}));
 
     Shot first, second;
-    ASSERT_TRUE(read_png((dir / "zorvane-001.png").string(), first));
-    ASSERT_TRUE(read_png((dir / "zorvane-002.png").string(), second));
-    EXPECT_FALSE(fs::exists(dir / "zorvane-003.png"));
+    ASSERT_TRUE(read_png((dir / "zrvtest-001.png").string(), first));
+    ASSERT_TRUE(read_png((dir / "zrvtest-002.png").string(), second));
+    EXPECT_FALSE(fs::exists(dir / "zrvtest-003.png"));
     ASSERT_TRUE(first.indexed);
     EXPECT_EQ(first.at(0, 0), 1);
     EXPECT_EQ(first.palette[1], (std::array<uint8_t, 3>{255, 0, 0}));

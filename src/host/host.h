@@ -1,0 +1,23 @@
+// What every host of ours is, beyond what the machine asks of it: it starts from the options,
+// and says whether machine time runs alongside real time. Run control (run_control.h) wraps one.
+#pragma once
+
+#include <string>
+
+#include "options.h"
+#include "pc/host_link.h"
+
+namespace host {
+
+class Host : public pc::Host {
+public:
+    // Gets ready for a run; false with a one-line message (no display, a bad key script).
+    virtual bool start(const Options& options, std::string& error) = 0;
+    // Machine time follows the real clock, so a stamp in milliseconds is real time too, also
+    // while the program waits for input and machine time stands still.
+    virtual bool real_time() const { return false; }
+    // Run control ends the run (--until) before the program ends: nobody waits for its last screen.
+    virtual void cut_short() {}
+};
+
+}  // namespace host

@@ -1,0 +1,28 @@
+#include "hosts.h"
+
+#include "headless.h"
+#include "window.h"
+
+namespace host {
+
+namespace {
+
+struct HostRow {
+    const char* name;
+    std::unique_ptr<Host> (*make)();
+};
+
+const HostRow host_rows[] = {
+    {"window", [] { return std::unique_ptr<Host>(std::make_unique<WindowHost>()); }},
+    {"headless", [] { return std::unique_ptr<Host>(std::make_unique<HeadlessHost>()); }},
+};
+
+}  // namespace
+
+std::unique_ptr<Host> make_host(const std::string& name) {
+    for (const HostRow& row : host_rows)
+        if (name == row.name) return row.make();
+    return nullptr;
+}
+
+}  // namespace host

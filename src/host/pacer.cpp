@@ -1,0 +1,35 @@
+#include "pacer.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace host {
+
+namespace {
+constexpr int64_t longest_period_ns = 1'000'000'000'000;  // one copy in about 17 minutes
+}
+
+Pacer::Pacer(double speed) {
+    if (speed <= 0) return;
+    const double ns = 1e9 / speed;
+    period_ = std::chrono::nanoseconds(ns >= 1.0 ? (ns < 1e12 ? static_cast<int64_t>(ns) : longest_period_ns) : 1);
+}
+
+std::optional<Pacer::Clock::time_point> Pacer::next_slot() const {
+    if (period_.count() == 0 || !last_) return std::nullopt;
+    return *last_ + period_;
+}
+
+// Copies keep to their schedule while they are only a little late, so that waking up late does
+// not slow the pace; a copy later than that starts a new schedule, so that a slow stretch is not
+// made up by a burst.
+void Pacer::copied(Clock::time_point now) {
+    if (period_.count() == 0) return;
+    const auto tolerance = std::min<Clock::duration>(period_ / 4, std::chrono::milliseconds(2));
+    if (!last_ || now > *last_ + period_ + tolerance)
+        last_ = now;
+    else
+        last_ = *last_ + period_;
+}
+
+}  // namespace host

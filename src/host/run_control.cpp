@@ -1,0 +1,74 @@
+#include "run_control.h"
+
+#include <algorithm>
+
+#include "render.h"
+#include "run_end.h"
+
+namespace host {
+
+namespace {
+
+// Hands the host's bytes on to the machine and writes each into the recording.
+struct RecordingSink final : pc::KeySink {
+    pc::KeySink& machine;
+    Recorder& recorder;
+    const pc::BusPoint& at;
+    RecordingSink(pc::KeySink& m, Recorder& r, const pc::BusPoint& a) : machine(m), recorder(r), at(a) {}
+    void key_byte(uint8_t b) override {
+        machine.key_byte(b);
+        recorder.byte(at, b);
+    }
+};
+
+}  // namespace
+
+RunControl::RunControl(host::Host& inner, const Options& options) : inner_(inner), options_(options) {}
+
+bool RunControl::start(std::string& error) {
+    if (options_.until && options_.until->kind == Stamp::ms && inner_.real_time())
+        until_real_ = std::chrono::steady_clock::now() + std::chrono::nanoseconds(stamp_ns(options_.until->value));
+    if (options_.record.empty()) return true;
+    if (!recorder_.open(options_.record, &error)) return false;
+    recording_ = true;
+    return true;
+}
+
+void RunControl::end_if_due(const pc::BusPoint& at) {
+    const bool due = (options_.until && stamp_reached(*options_.until, at)) ||
+                     (until_real_ && std::chrono::steady_clock::now() >= *until_real_);
+    if (!due) return;
+    inner_.cut_short();
+    throw pc::RunEnd{0, ""};
+}
+
+void RunControl::pump(const pc::BusPoint& at, pc::KeySink& keys) {
+    end_if_due(at);
+    if (!recording_) return inner_.pump(at, keys);
+    RecordingSink sink(keys, recorder_, at);
+    inner_.pump(at, sink);
+}
+
+// A stamp in milliseconds bounds every wait, the open ones too: machine time goes no further,
+// and the next bus point ends the run there.
+int64_t RunControl::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) {
+    if (options_.until && options_.until->kind == Stamp::ms)
+        until_ns = std::max(at.time_ns, std::min(until_ns, stamp_ns(options_.until->value)));
+    return inner_.wait(kind, at, until_ns);
+}
+
+void RunControl::copied(const pc::ScreenView& screen, const pc::BusPoint& at) { inner_.copied(screen, at); }
+
+void RunControl::finished(const pc::ScreenView& screen) {
+    if (recording_) {
+        recorder_.close();
+        recording_ = false;
+    }
+    output_errors_ = write_end_files(options_, screen);
+    final_text_ = screen.mode == 3 ? text_screen_lines(screen) : "";
+    inner_.finished(screen);
+}
+
+void RunControl::diagnostic(const std::string& line) { inner_.diagnostic(line); }
+
+}  // namespace host

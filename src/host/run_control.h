@@ -1,0 +1,41 @@
+// Run control: what a run does whatever host it is on. It wraps the host and ends the run at
+// --until, writes --record, and writes --screen-out and --text-out at the end, so that a host
+// only pumps its input, waits and shows.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "host.h"
+#include "recorder.h"
+
+namespace host {
+
+class RunControl final : public pc::Host {
+public:
+    RunControl(host::Host& inner, const Options& options);
+    // Opens the recording; false with a one-line message.
+    bool start(std::string& error);
+    void pump(const pc::BusPoint& at, pc::KeySink& keys) override;
+    int64_t wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) override;
+    void copied(const pc::ScreenView& screen, const pc::BusPoint& at) override;
+    void finished(const pc::ScreenView& screen) override;
+    void diagnostic(const std::string& line) override;
+    // Files that could not be written at the end, one line each ("" when all went well).
+    const std::string& output_errors() const { return output_errors_; }
+    // The text screen as the program left it, a line a row; "" when it ended in graphics mode.
+    const std::string& final_text() const { return final_text_; }
+
+private:
+    host::Host& inner_;  // named in full: inside this class "Host" is the base's own name
+    Options options_;
+    Recorder recorder_;
+    bool recording_ = false;
+    std::optional<std::chrono::steady_clock::time_point> until_real_;
+    std::string output_errors_;
+    std::string final_text_;
+    void end_if_due(const pc::BusPoint& at);
+};
+
+}  // namespace host
