@@ -42,7 +42,7 @@ int host_main(int argc, char** argv, const char* program, pc::Entry entry) {
     Options& options = parsed.options;
     options.program = program;
     const std::unique_ptr<Host> host = make_host(options.host);
-    if (!host) return fail(program, "no host named \"" + options.host + "\"");
+    if (!host) return fail(program, "this build has no " + options.host + " host (try --help)");
     RunControl control(*host, options);
     std::string error, ended;
     if (!control.start(error) || !host->start(options, error)) return fail(program, error);

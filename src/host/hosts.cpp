@@ -1,7 +1,9 @@
 #include "hosts.h"
 
 #include "headless.h"
+#ifdef ZRV_WITH_WINDOW
 #include "window.h"
+#endif
 
 namespace host {
 
@@ -13,7 +15,9 @@ struct HostRow {
 };
 
 const HostRow host_rows[] = {
+#ifdef ZRV_WITH_WINDOW
     {"window", [] { return std::unique_ptr<Host>(std::make_unique<WindowHost>()); }},
+#endif
     {"headless", [] { return std::unique_ptr<Host>(std::make_unique<HeadlessHost>()); }},
 };
 
