@@ -1,7 +1,7 @@
 #include "set_one_keys.h"
 
 #include <algorithm>
-#include <vector>
+#include <array>
 
 namespace host {
 
@@ -20,11 +20,23 @@ const NamedKey* key_of_name(std::string_view name) {
     return nullptr;
 }
 
-// Edits (a letter left out, added, changed, or two neighbours swapped) from one spelling to the
-// other, case aside.
+// The longest name or alias, and then some: the rows of the edit count below live on the stack.
+constexpr std::size_t longest_spelling = 15;
+
+constexpr bool spellings_fit() {
+    for (const NamedKey& k : set_one_keys)
+        if (k.name.size() > longest_spelling) return false;
+    for (const KeyAlias& a : key_aliases)
+        if (a.alias.size() > longest_spelling) return false;
+    return true;
+}
+static_assert(spellings_fit());
+
+// Edits (a letter left out, added, changed, or two neighbours swapped) from a word to a name or
+// alias `b`, case aside.
 std::size_t edits_between(std::string_view a, std::string_view b) {
     const std::size_t n = b.size();
-    std::vector<std::size_t> before(n + 1), last(n + 1), row(n + 1);
+    std::array<std::size_t, longest_spelling + 1> before{}, last{}, row{};
     for (std::size_t j = 0; j <= n; ++j) last[j] = j;
     for (std::size_t i = 1; i <= a.size(); ++i) {
         row[0] = i;
@@ -70,6 +82,9 @@ std::string closest_key_name(std::string_view name) {
     std::size_t best = near_enough + 1;
     std::string_view closest;
     auto consider = [&](std::string_view spelling, std::string_view key) {
+        // The lengths alone may tell that the two are too far apart.
+        const std::size_t longer = std::max(name.size(), spelling.size());
+        if (longer - std::min(name.size(), spelling.size()) >= best) return;
         const std::size_t d = edits_between(name, spelling);
         if (d < best) {
             best = d;
