@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "host/keyscript.h"
+#include "host/set_one_keys.h"
 
 namespace {
 
 // What the headless host relies on in a script it was handed.
 void check_events(const std::vector<host::KeyEvent>& events) {
     int line = 0;
-    std::optional<double> last[2];
+    std::optional<double> last[3];
     for (const host::KeyEvent& e : events) {
         if (e.line <= line) __builtin_trap();
         line = e.line;

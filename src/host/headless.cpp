@@ -56,6 +56,10 @@ int64_t HeadlessHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t un
         const Stamp& s = events_[next_].stamp;
         if (s.kind == Stamp::ms) {
             to = std::min(until_ns, stamp_ns(s.value));
+        } else if (s.kind == Stamp::steps) {
+            // Only bus points move the step on: a wait comes back at once to make the next one
+            // when that is the key's, and an open wait always does.
+            if (open_wait || at.step + 1 >= stamp_count(s.value)) to = at.time_ns;
         } else if (open_wait) {
             // While the program halts or reads the console no copy can come: the key is due now.
             release_next_ = true;

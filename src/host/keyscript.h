@@ -1,4 +1,5 @@
 // Key scripts: one event a line, "<stamp> <down|up> <key>", "#" after a blank starts a comment.
+// Keys are named as in set_one_keys.h, or given as a raw byte ("0x2a").
 #pragma once
 
 #include <cstdint>
@@ -18,11 +19,5 @@ struct KeyEvent {
 // Parses a whole script. On a bad line returns false with "line N: ..." in `error`.
 bool parse_key_script(const std::string& text, std::vector<KeyEvent>& events, std::string& error);
 bool load_key_script(const std::string& path, std::vector<KeyEvent>& events, std::string& error);
-
-// A key by its script name (case-insensitive: "A", "LShift", "Up", "KpEnter", "F12" ...):
-// its set-1 make code and whether it is an extended (0xE0) key. False for an unknown name.
-bool key_by_name(const std::string& name, uint8_t& code, bool& extended);
-// The script name of a make code (extended or not), or "" when it has none.
-std::string key_name(uint8_t code, bool extended);
 
 }  // namespace host

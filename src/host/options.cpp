@@ -119,11 +119,11 @@ const OptionRow option_rows[] = {
      }},
     {"--record", "FILE", every_host, "write the run's keys as a key script",
      [](Options& o, const std::string& v, std::string&) { return o.record = v, true; }},
-    {"--until", "STAMP", every_host, "end the run at STAMP (milliseconds, or #N screen copies)",
+    {"--until", "STAMP", every_host, "end the run at STAMP (milliseconds, #N screen copies, @N steps)",
      [](Options& o, const std::string& v, std::string& error) {
          Stamp s;
          if (!parse_stamp(v, s)) {
-             error = "--until takes milliseconds (1500) or a screen copy count (#120), not \"" + v + "\"";
+             error = "--until takes milliseconds (1500), screen copies (#120) or steps (@5000), not \"" + v + "\"";
              return false;
          }
          o.until = s;
@@ -152,10 +152,10 @@ const char* flag_needed(const OptionRow& row) {
 }  // namespace
 
 bool parse_stamp(const std::string& text, Stamp& out) {
-    if (!text.empty() && text[0] == '#') {
+    if (!text.empty() && (text[0] == '#' || text[0] == '@')) {
         uint64_t n = 0;
         if (!parse_count(text.substr(1), n)) return false;
-        out = Stamp{Stamp::copies, static_cast<double>(n)};
+        out = Stamp{text[0] == '#' ? Stamp::copies : Stamp::steps, static_cast<double>(n)};
         return true;
     }
     for (char c : text)
@@ -190,6 +190,8 @@ std::string usage(const std::string& program) {
             }
         }
     }
+    u << "A STAMP, in --until and in key scripts: machine milliseconds (1500.25), a count of screen\n"
+      << "copies (#120), or a count of steps, the machine's bus points from the first on (@5000).\n";
     return u.str();
 }
 

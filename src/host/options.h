@@ -8,10 +8,11 @@
 
 namespace host {
 
-// A point in a run: machine milliseconds since start, or a count of whole-screen copies (#N).
+// A point in a run: machine milliseconds since start, a count of whole-screen copies (#N), or a
+// count of bus points (@N), which tells apart even those where neither time nor copies move on.
 struct Stamp {
-    enum Kind { ms, copies } kind = ms;
-    double value = 0;  // milliseconds (may have a fraction), or the copy count
+    enum Kind { ms, copies, steps } kind = ms;
+    double value = 0;  // milliseconds (may have a fraction), or the count
     bool operator==(const Stamp&) const = default;
 };
 
@@ -49,7 +50,7 @@ struct ParseResult {
 };
 ParseResult parse_options(int argc, const char* const* argv);
 
-// Parses "1500", "1500.25" or "#120"; false when it is neither.
+// Parses "1500", "1500.25", "#120" or "@5000"; false when it is none of them.
 bool parse_stamp(const std::string& text, Stamp& out);
 
 // The help text, from the option table.

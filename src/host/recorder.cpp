@@ -3,14 +3,14 @@
 #include <cerrno>
 #include <cstring>
 
-#include "keyscript.h"
+#include "set_one_keys.h"
 
 namespace host {
 
 namespace {
 
 bool same_point(const pc::BusPoint& a, const pc::BusPoint& b) {
-    return a.kind == b.kind && a.copies == b.copies && a.time_ns == b.time_ns;
+    return a.kind == b.kind && a.copies == b.copies && a.time_ns == b.time_ns && a.step == b.step;
 }
 
 // Milliseconds with just as many decimals as give back the exact nanosecond on replay.
@@ -27,9 +27,11 @@ std::string ms_text(int64_t ns) {
     return text;
 }
 
-std::string stamp_of(const pc::BusPoint& at) {
-    if (at.kind == pc::BusKind::copy) return "#" + std::to_string(at.copies);
-    return ms_text(at.time_ns);
+// `before` is the bus point before `at`, if any: a run starts at no copies, before any time.
+std::string stamp_of(const pc::BusPoint& at, const pc::BusPoint* before) {
+    if (at.copies > (before ? before->copies : 0)) return "#" + std::to_string(at.copies);
+    if (!before || at.time_ns > before->time_ns) return ms_text(at.time_ns);
+    return "@" + std::to_string(at.step);
 }
 
 std::string hex_byte(uint8_t b) {
@@ -48,6 +50,7 @@ std::string key_line(uint8_t b, const std::string& name) { return (b & 0x80 ? "u
 
 bool Recorder::open(const std::string& path, std::string* error) {
     close();
+    have_point_ = false;
     file_ = std::fopen(path.c_str(), "w");
     if (!file_) {
         if (error) *error = "cannot write key recording \"" + path + "\": " + std::strerror(errno);
@@ -58,39 +61,47 @@ bool Recorder::open(const std::string& path, std::string* error) {
     return true;
 }
 
+void Recorder::bus_point(const pc::BusPoint& at) {
+    if (have_point_ && same_point(at, point_)) return;
+    stamp_ = stamp_of(at, have_point_ ? &point_ : nullptr);
+    point_ = at;
+    have_point_ = true;
+}
+
 void Recorder::byte(const pc::BusPoint& at, uint8_t value) {
-    if (pending_prefix_ >= 0) {
-        const uint8_t prefix = static_cast<uint8_t>(pending_prefix_);
-        pending_prefix_ = -1;
-        if (same_point(at, pending_at_)) {
+    bus_point(at);
+    if (prefix_pending_) {
+        prefix_pending_ = false;
+        if (same_point(at, prefix_at_)) {
             const std::string name = key_name(static_cast<uint8_t>(value & 0x7F), true);
             if (!name.empty()) {
-                write_line(pending_at_, key_line(value, name));
+                write_line(prefix_stamp_, key_line(value, name));
                 return;
             }
         }
-        write_line(pending_at_, raw_line(prefix));
+        write_line(prefix_stamp_, raw_line(0xE0));
     }
     // The byte after a prefix decides whether the two make one named key.
     if (value == 0xE0) {
-        pending_prefix_ = value;
-        pending_at_ = at;
+        prefix_pending_ = true;
+        prefix_at_ = at;
+        prefix_stamp_ = stamp_;
         return;
     }
     const std::string name = value == 0xE1 ? "" : key_name(static_cast<uint8_t>(value & 0x7F), false);
-    write_line(at, name.empty() ? raw_line(value) : key_line(value, name));
+    write_line(stamp_, name.empty() ? raw_line(value) : key_line(value, name));
 }
 
-void Recorder::write_line(const pc::BusPoint& at, const std::string& what) {
+void Recorder::write_line(const std::string& stamp, const std::string& what) {
     if (!file_) return;
-    const std::string line = stamp_of(at) + " " + what + "\n";
+    const std::string line = stamp + " " + what + "\n";
     std::fputs(line.c_str(), file_);
 }
 
 void Recorder::close() {
-    if (pending_prefix_ >= 0) {
-        write_line(pending_at_, raw_line(static_cast<uint8_t>(pending_prefix_)));
-        pending_prefix_ = -1;
+    if (prefix_pending_) {
+        write_line(prefix_stamp_, raw_line(0xE0));
+        prefix_pending_ = false;
     }
     if (file_) {
         std::fclose(file_);

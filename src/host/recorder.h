@@ -9,24 +9,31 @@
 
 namespace host {
 
+// Each byte is stamped with what tells its bus point from every one before it, so that the
+// replay delivers it at the same bus point in any host: the copy count (#N) at the bus point of
+// a whole-screen copy, else the machine time in milliseconds where time has moved on since the
+// bus point before, else the step (@N).
 class Recorder {
 public:
     // Opens the file; false with a message when it cannot.
     bool open(const std::string& path, std::string* error);
-    // A byte handed to the machine at this bus point. Bytes handed in at the bus point after a
-    // whole-screen copy are stamped with that copy's count (#N); bytes handed in at any other
-    // bus point with the machine time in milliseconds, so the replay delivers each byte at the
-    // same bus point as the recorded run.
+    // Every bus point of the run, whether bytes are handed in there or not, before its bytes.
+    void bus_point(const pc::BusPoint& at);
+    // A byte handed to the machine at this bus point.
     void byte(const pc::BusPoint& at, uint8_t value);
     void close();
     ~Recorder();
 
 private:
     std::FILE* file_ = nullptr;
-    // pending extended prefix, to write "down Up" instead of two raw bytes
-    int pending_prefix_ = -1;
-    pc::BusPoint pending_at_{};
-    void write_line(const pc::BusPoint& at, const std::string& what);
+    bool have_point_ = false;
+    pc::BusPoint point_{};  // the latest bus point
+    std::string stamp_;     // and its stamp
+    // A pending extended prefix, to write "down Up" instead of two raw bytes.
+    bool prefix_pending_ = false;
+    pc::BusPoint prefix_at_{};
+    std::string prefix_stamp_;
+    void write_line(const std::string& stamp, const std::string& what);
 };
 
 }  // namespace host

@@ -45,6 +45,7 @@ void RunControl::end_if_due(const pc::BusPoint& at) {
 void RunControl::pump(const pc::BusPoint& at, pc::KeySink& keys) {
     end_if_due(at);
     if (!recording_) return inner_.pump(at, keys);
+    recorder_.bus_point(at);  // every one, so that it knows whether time moved on since the last
     RecordingSink sink(keys, recorder_, at);
     inner_.pump(at, sink);
 }

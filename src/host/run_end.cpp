@@ -13,12 +13,6 @@ namespace host {
 
 namespace {
 
-uint64_t stamp_copies(double count) {
-    if (!(count < 1.8e19)) return std::numeric_limits<uint64_t>::max();
-    if (count <= 0) return 0;
-    return static_cast<uint64_t>(count);
-}
-
 bool write_text_file(const std::string& path, const std::string& text, std::string& error) {
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (!f) {
@@ -44,8 +38,19 @@ int64_t stamp_ns(double ms) {
     return std::llround(ns);
 }
 
+uint64_t stamp_count(double count) {
+    if (!(count < 1.8e19)) return std::numeric_limits<uint64_t>::max();
+    if (count <= 0) return 0;
+    return static_cast<uint64_t>(count);
+}
+
 bool stamp_reached(const Stamp& s, const pc::BusPoint& at) {
-    return s.kind == Stamp::ms ? at.time_ns >= stamp_ns(s.value) : at.copies >= stamp_copies(s.value);
+    switch (s.kind) {
+    case Stamp::ms: return at.time_ns >= stamp_ns(s.value);
+    case Stamp::copies: return at.copies >= stamp_count(s.value);
+    case Stamp::steps: return at.step >= stamp_count(s.value);
+    }
+    return false;
 }
 
 std::string write_failure(const std::string& path, const std::string& error) {

@@ -289,11 +289,9 @@ void WindowHost::pump(const pc::BusPoint&, pc::KeySink& keys) {
 int64_t WindowHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) {
     Impl& m = *impl_;
     m.poll();
-    // A timed wait woken by input moves machine time on by at least a nanosecond, so the bytes
-    // handed in next carry a stamp later than every bus point before: a recording of the run then
-    // replays them at this very bus point, not at an earlier one of the same time.
-    const auto woken = [&](int64_t t) { return std::min(std::max(t, at.time_ns + 1), until_ns); };
-    if (!m.pending.empty()) return kind == pc::WaitKind::input ? at.time_ns : woken(at.time_ns);
+    // A wait woken by input comes back at the time it was woken, which may be the time it began:
+    // a recording names a bus point that shares its time with the one before by its step.
+    if (!m.pending.empty()) return at.time_ns;
     if (m.have_screen) m.show(m.screen);
     const auto start = Clock::now();
     auto machine_time_now = [&]() {
@@ -306,14 +304,14 @@ int64_t WindowHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t unti
         // A wait longer than a day comes back after one, as if woken, to keep the clock in range.
         const int64_t length = std::min(until_ns - at.time_ns, longest_wait_ns);
         if (!m.wait_until(start + nanoseconds(length))) return at.time_ns + length;
-        return woken(machine_time_now());
+        return std::min(machine_time_now(), until_ns);
     }
     case pc::WaitKind::pace: {
         const auto slot = m.pacer.next_slot();
         if (!slot) return until_ns;
         if (!m.wait_until(*slot)) return until_ns;
         // Woken by a key before the slot: the machine delivers it and asks again.
-        return woken(std::min(machine_time_now(), until_ns - 1));
+        return std::min(machine_time_now(), until_ns - 1);
     }
     case pc::WaitKind::input:
         m.wait_until(start + open_wait_slice);

@@ -2,6 +2,7 @@
 //
 // Interrupts are delivered only here: each time a program enters the machine to copy into video
 // memory, wait, halt or read the console. That makes every run reproducible from its key script.
+// Each bus point is one step of the machine, counted, so that a host can name any of them.
 #include <algorithm>
 #include <cmath>
 
@@ -15,7 +16,7 @@ constexpr double nominal_speed = 70.0;  // VGA mode 13h refreshes 70 times a sec
 
 BusPoint here(BusKind kind) {
     const Machine& m = machine();
-    return BusPoint{kind, m.copies, m.now_ns};
+    return BusPoint{kind, m.copies, m.now_ns, m.steps};
 }
 
 // Asks the host to let `kind` of time pass, at most up to `until_ns`; machine time never goes back.
@@ -38,6 +39,7 @@ void bus_point(BusKind kind, std::size_t most) {
         m.host->screen_changed(screen());
     }
     Sink sink;
+    ++m.steps;
     m.host->pump(here(kind), sink);
     deliver_interrupts(most);
 }

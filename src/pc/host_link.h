@@ -50,6 +50,10 @@ struct BusPoint {
     BusKind kind;
     uint64_t copies;   // whole-screen copies done so far
     int64_t time_ns;   // machine time
+    // Bus points so far, this one included (the first of a run is step 1). Open waits and
+    // wake-ups move neither time nor copies on, but every bus point moves the step on, so a
+    // step names one bus point of a run, in any host.
+    uint64_t step;
 };
 
 // Why a wait happens: a delay of the program, a copy waiting for its slot, or an open wait

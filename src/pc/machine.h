@@ -34,6 +34,7 @@ struct Machine {
     int64_t now_ns = 0;
     int64_t last_slot_ns = 0;
     uint64_t copies = 0;
+    uint64_t steps = 0;  // bus points so far
 
     // Video.
     uint8_t mode = mode_text;

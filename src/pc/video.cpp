@@ -130,7 +130,8 @@ void video_copy(uint16_t offset, const uint8_t* source, std::size_t count) {
     if (whole_screen) {
         ++m.copies;
         m.handed_version = m.version;
-        m.host->copied(screen(), BusPoint{BusKind::copy, m.copies, m.now_ns});
+        // The copy's own bus point, just below, is the next step.
+        m.host->copied(screen(), BusPoint{BusKind::copy, m.copies, m.now_ns, m.steps + 1});
     }
     bus_point(BusKind::copy);
 }

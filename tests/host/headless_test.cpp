@@ -61,9 +61,9 @@ protected:
     }
 };
 
-BusPoint wait_at(int64_t ns, uint64_t copies = 0) { return {BusKind::wait, copies, ns}; }
-BusPoint halt_at(int64_t ns, uint64_t copies = 0) { return {BusKind::halt, copies, ns}; }
-BusPoint copy_at(uint64_t copies, int64_t ns = 0) { return {BusKind::copy, copies, ns}; }
+BusPoint wait_at(int64_t ns, uint64_t copies = 0, uint64_t step = 0) { return {BusKind::wait, copies, ns, step}; }
+BusPoint halt_at(int64_t ns, uint64_t copies = 0, uint64_t step = 0) { return {BusKind::halt, copies, ns, step}; }
+BusPoint copy_at(uint64_t copies, int64_t ns = 0, uint64_t step = 0) { return {BusKind::copy, copies, ns, step}; }
 
 TEST_F(Headless, MillisecondEventsAreDueFromTheirNanosecond) {
     start("100 down A\n100.5 up A\n100.5 down B\n");
@@ -81,6 +81,14 @@ TEST_F(Headless, CopyEventsAreDueFromTheirCopyAndEveryEventWaitsForThoseBefore) 
     EXPECT_EQ(pump(wait_at(902 * ms, 7)), Bytes{0x9E});
 }
 
+TEST_F(Headless, StepEventsAreDueFromTheirStepWhateverTimeAndCopiesSay) {
+    start("@5 down A\n@5 up A\n@7 down B\n");
+    EXPECT_EQ(pump(halt_at(9 * ms, 3, 4)), Bytes{});
+    EXPECT_EQ(pump(halt_at(9 * ms, 3, 5)), (Bytes{0x1E, 0x9E}));
+    EXPECT_EQ(pump(halt_at(9 * ms, 3, 6)), Bytes{});
+    EXPECT_EQ(pump(copy_at(4, 9 * ms, 8)), Bytes{0x30});  // a step passed by is due at the next
+}
+
 struct WaitCase {
     const char* name;
     const char* script;
@@ -94,7 +102,7 @@ class HeadlessWait : public Headless, public testing::WithParamInterface<WaitCas
 TEST_P(HeadlessWait, JumpsToTheNextEventOrTheEndOfTheWait) {
     const WaitCase& c = GetParam();
     start(c.script);
-    EXPECT_EQ(run().wait(c.kind, wait_at(20 * ms), c.until_ns), c.want);
+    EXPECT_EQ(run().wait(c.kind, wait_at(20 * ms, 0, 20), c.until_ns), c.want);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,7 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
                     WaitCase{"HaltJumpsToTheKey", "100 down A", WaitKind::input, forever, 100 * ms},
                     WaitCase{"DelayIgnoresACopyKey", "#9 down A", WaitKind::delay, 50 * ms, 50 * ms},
                     WaitCase{"DelayWithoutKeysRunsOut", "", WaitKind::delay, 50 * ms, 50 * ms},
-                    WaitCase{"NeverBackwards", "10 down A", WaitKind::delay, 50 * ms, 20 * ms}),
+                    WaitCase{"NeverBackwards", "10 down A", WaitKind::delay, 50 * ms, 20 * ms},
+                    // The wait is at step 20: only the next bus point can be step 21.
+                    WaitCase{"DelayEndsAtOnceForTheNextStep", "@21 down A", WaitKind::delay, 50 * ms, 20 * ms},
+                    WaitCase{"PaceEndsAtOnceForTheNextStep", "@21 down A", WaitKind::pace, 50 * ms, 20 * ms},
+                    WaitCase{"DelayRunsOnForALaterStep", "@22 down A", WaitKind::delay, 50 * ms, 50 * ms},
+                    WaitCase{"HaltComesBackAtOnceForAnyStep", "@900 down A", WaitKind::input, forever, 20 * ms}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Headless, AnOpenWaitReleasesACopyStampedKeyAtOnce) {
@@ -146,12 +159,18 @@ TEST_F(Headless, AMillisecondUntilBoundsEveryJumpAndEndsTheRunThere) {
     }
 }
 
-TEST_F(Headless, ACopyUntilEndsTheRunBeforeThatCopysKeys) {
+TEST_F(Headless, ACopyOrStepUntilEndsTheRunBeforeThatBusPointsKeys) {
     Options o;
     o.until = Stamp{Stamp::copies, 3};
     start("#2 down A\n#3 down B\n", o);
     EXPECT_EQ(pump(copy_at(2)), Bytes{0x1E});
     EXPECT_THROW(pump(copy_at(3)), pc::RunEnd);
+    EXPECT_EQ(keys.got, Bytes{});
+
+    o.until = Stamp{Stamp::steps, 8};
+    start("@7 down A\n@8 down B\n", o);
+    EXPECT_EQ(pump(halt_at(0, 0, 7)), Bytes{0x1E});
+    EXPECT_THROW(pump(halt_at(0, 0, 8)), pc::RunEnd);
     EXPECT_EQ(keys.got, Bytes{});
 }
 
@@ -168,7 +187,7 @@ TEST_F(Headless, TheRecordingOfAReplayReplaysTheSameBytesAtTheSameStamps) {
     const std::vector<uint16_t> blank(pc::text_columns * pc::text_rows, 0x0720);
     run().finished(pc::ScreenView{3, none.data(), dac, blank.data(), 0, 0, 0});
     const std::string text = read(dir / "rec.txt");
-    EXPECT_EQ(text.substr(text.find('\n') + 1), "#2 down Up\n#2 up Up\n10.5 down 0x45\n11 down A\n");
+    EXPECT_EQ(text.substr(text.find('\n') + 1), "#2 down Up\n#2 up Up\n10.5 down NumLock\n11 down A\n");
 }
 
 // Screens for the files a run leaves: a text screen saying hello.

@@ -1,4 +1,5 @@
 #include "host/keyscript.h"
+#include "host/set_one_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <utility>
 #include <unistd.h>
 
 namespace host {
@@ -56,7 +58,23 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodLine{"0 up 0x0", {Stamp::ms, 0}, {0x80}},
                     GoodLine{"  7\tdown\tF1   # the first function key", {Stamp::ms, 7}, {0x3B}},
                     GoodLine{"#3 down Backquote #a comment right after a blank", {Stamp::copies, 3}, {0x29}},
-                    GoodLine{"5 down A\r", {Stamp::ms, 5}, {0x1E}}));
+                    GoodLine{"5 down A\r", {Stamp::ms, 5}, {0x1E}},
+                    GoodLine{"@5000 down A", {Stamp::steps, 5000}, {0x1E}},
+                    GoodLine{"@0 up Esc", {Stamp::steps, 0}, {0x81}},
+                    GoodLine{"0 down NumLock", {Stamp::ms, 0}, {0x45}},
+                    GoodLine{"0 up scrolllock", {Stamp::ms, 0}, {0xC6}},
+                    // other names for keys
+                    GoodLine{"0 down Escape", {Stamp::ms, 0}, {0x01}},
+                    GoodLine{"0 down RETURN", {Stamp::ms, 0}, {0x1C}},
+                    GoodLine{"0 down ctrl", {Stamp::ms, 0}, {0x1D}},
+                    GoodLine{"0 up Control", {Stamp::ms, 0}, {0x9D}},
+                    GoodLine{"0 down Shift", {Stamp::ms, 0}, {0x2A}},
+                    GoodLine{"0 down Alt", {Stamp::ms, 0}, {0x38}},
+                    GoodLine{"0 down ArrowUp", {Stamp::ms, 0}, {0xE0, 0x48}},
+                    GoodLine{"0 up arrowleft", {Stamp::ms, 0}, {0xE0, 0xCB}},
+                    GoodLine{"0 down PgDn", {Stamp::ms, 0}, {0xE0, 0x51}},
+                    GoodLine{"0 down Del", {Stamp::ms, 0}, {0xE0, 0x53}},
+                    GoodLine{"0 down Spacebar", {Stamp::ms, 0}, {0x39}}));
 
 struct BadScript {
     const char* text;
@@ -88,7 +106,19 @@ INSTANTIATE_TEST_SUITE_P(
                     BadScript{"10 down 0x", "line 1: unknown key"},
                     BadScript{"10 down 0x123", "line 1: unknown key"},
                     BadScript{"20 down A\n#5 down B\n10 up A", "line 3: out of order"},
-                    BadScript{"#20 down A\n30 down B\n#19 up A", "line 3: out of order"}));
+                    BadScript{"#20 down A\n30 down B\n#19 up A", "line 3: out of order"},
+                    BadScript{"@20 down A\n#30 down B\n10 down C\n@19 up A",
+                              "line 4: out of order: @19 comes after @20"},
+                    BadScript{"@ down A", "line 1: bad stamp \"@\""},
+                    BadScript{"@-1 down A", "line 1: bad stamp \"@-1\""},
+                    BadScript{"@1.5 down A", "line 1: bad stamp \"@1.5\""},
+                    BadScript{"@#1 down A", "line 1: bad stamp \"@#1\""},
+                    // a slip in a name is answered with the name meant
+                    BadScript{"10 down Escpe", "line 1: unknown key \"Escpe\" (did you mean Esc?)"},
+                    BadScript{"10 down lshfit", "line 1: unknown key \"lshfit\" (did you mean LShift?)"},
+                    BadScript{"10 down ArowUp", "line 1: unknown key \"ArowUp\" (did you mean Up?)"},
+                    BadScript{"10 down 0x123",
+                              "line 1: unknown key \"0x123\" (a raw byte is 0x and one or two hex digits)"}));
 
 TEST(Script, SkipsCommentsAndBlankLinesAndLetsTheTwoKindsOfStampInterleave) {
     const std::string text =
@@ -119,7 +149,7 @@ TEST(KeyNames, EveryNameGivesItsCodeAndIsItsOwnCanonicalSpelling) {
         "RAlt", "Up", "Down", "Left", "Right", "Insert", "Delete", "Home", "End", "PageUp",
         "PageDown", "KpEnter", "KpPlus", "KpMinus", "KpStar", "KpSlash", "KpDot", "Minus", "Equals",
         "LBracket", "RBracket", "Semicolon", "Quote", "Backquote", "Backslash", "Comma", "Period",
-        "Slash", "CapsLock"};
+        "Slash", "CapsLock", "NumLock", "ScrollLock"};
     for (char c = 'A'; c <= 'Z'; ++c) names.emplace_back(1, c);
     for (char c = '0'; c <= '9'; ++c) names.emplace_back(1, c);
     for (int i = 1; i <= 12; ++i) names.push_back("F" + std::to_string(i));
@@ -138,9 +168,80 @@ TEST(KeyNames, EveryNameGivesItsCodeAndIsItsOwnCanonicalSpelling) {
     ASSERT_TRUE(key_by_name("pagedown", code, extended));
     EXPECT_EQ(code, 0x51);
     EXPECT_TRUE(extended);
-    EXPECT_FALSE(key_by_name("NumLock", code, extended));
-    EXPECT_EQ(key_name(0x45, false), "");
+    EXPECT_FALSE(key_by_name("SysRq", code, extended));
+    EXPECT_EQ(key_name(0x54, false), "");
     EXPECT_EQ(key_name(0x1E, true), "");
+}
+
+TEST(KeyNames, AnAliasGivesItsKeyWhoseOwnNameIsWhatRecordingsWrite) {
+    for (const KeyAlias& a : key_aliases) {
+        uint8_t code = 0, code_of_name = 0;
+        bool extended = false, extended_of_name = false;
+        ASSERT_TRUE(key_by_name(a.alias, code, extended)) << a.alias;
+        ASSERT_TRUE(key_by_name(a.name, code_of_name, extended_of_name)) << a.name;
+        EXPECT_EQ(code, code_of_name) << a.alias;
+        EXPECT_EQ(extended, extended_of_name) << a.alias;
+        EXPECT_EQ(key_name(code, extended), a.name);
+    }
+}
+
+TEST(KeyNames, AnUnknownNameIsAnsweredWithTheNearestNameOnlyWhenItIsASlip) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Escpe", "Esc"},    {"esacpe", "Esc"},      {"Spcae", "Space"},    {"Kp_8", "Kp8"},
+        {"NumLok", "NumLock"}, {"LeftShift", "LShift"}, {"Contrl", "LCtrl"}, {"BB", "B"},
+        {"Foo", ""},         {"Windows", ""},        {"A#x", ""},           {"", ""},
+    };
+    for (const auto& [name, closest] : cases) EXPECT_EQ(closest_key_name(name), closest) << name;
+}
+
+// The README lists every key name and alias: its list is checked against the key table, both ways.
+TEST(KeyNames, TheReadmeListsEveryNameAndAliasAndNoOther) {
+    std::ifstream file(std::string(ZRV_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(file) << "README.md";
+    std::vector<std::string> section;
+    bool inside = false;
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind("#", 0) == 0) inside = line == "### Key names";
+        else if (inside) section.push_back(line);
+    }
+    ASSERT_FALSE(section.empty()) << "README.md has no section \"### Key names\"";
+    // Two tables: "| keys | names |", every name in backticks; "| name | also |", a name and its aliases.
+    std::multiset<std::string> names;
+    std::set<std::pair<std::string, std::string>> aliases;
+    std::string header;
+    for (const std::string& line : section) {
+        if (line.rfind("|", 0) != 0) {
+            header.clear();
+            continue;
+        }
+        if (header.empty()) {
+            header = line;
+            continue;
+        }
+        std::vector<std::string> quoted;
+        for (std::size_t at = line.find('`'); at != std::string::npos; at = line.find('`', at)) {
+            const std::size_t end = line.find('`', at + 1);
+            quoted.push_back(line.substr(at + 1, end - at - 1));
+            at = end + 1;
+        }
+        if (header == "| keys | names |") names.insert(quoted.begin(), quoted.end());
+        if (header == "| name | also |")
+            for (std::size_t i = 1; i < quoted.size(); ++i) aliases.insert({quoted[i], quoted[0]});
+    }
+    for (const NamedKey& k : set_one_keys) {
+        const auto listed = names.find(std::string(k.name));
+        if (listed == names.end()) {
+            ADD_FAILURE() << "the README does not list " << k.name;
+        } else {
+            names.erase(listed);
+        }
+    }
+    for (const std::string& name : names) ADD_FAILURE() << "the README lists " << name << " twice, or no such key";
+    for (const KeyAlias& a : key_aliases)
+        if (!aliases.erase({std::string(a.alias), std::string(a.name)}))
+            ADD_FAILURE() << "the README does not give " << a.alias << " as another name for " << a.name;
+    for (const auto& [alias, name] : aliases)
+        ADD_FAILURE() << "the README gives " << alias << " for " << name << ", which the table does not";
 }
 
 TEST(LoadScript, SaysWhichFileAndWhichLine) {

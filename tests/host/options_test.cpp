@@ -33,6 +33,10 @@ TEST(Options, TheHostsOptions) {
     EXPECT_EQ(r.options.speed, 35);
     EXPECT_EQ(r.options.until, (host::Stamp{host::Stamp::ms, 1500.5}));
 
+    r = parse({"--until=@4210"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.until, (host::Stamp{host::Stamp::steps, 4210}));
+
     r = parse({});
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.options.speed, 70);
@@ -51,8 +55,9 @@ TEST(Options, BadOptionsAreOneClearLine) {
         {{"--input", "k.txt"}, "--input needs --headless"},
         {{"--headless", "--shot-at", "#5"}, "--shot-at needs --shots DIR"},
         {{"--headless", "--shots", "d", "--shot-at", "#0"}, "--shot-at takes screen copy counts like #5,#90, not \"#0\""},
-        {{"--until", "soon"}, "--until takes milliseconds (1500) or a screen copy count (#120), not \"soon\""},
-        {{"--until", "-5"}, "--until takes milliseconds (1500) or a screen copy count (#120), not \"-5\""},
+        {{"--until", "soon"}, "--until takes milliseconds (1500), screen copies (#120) or steps (@5000), not \"soon\""},
+        {{"--until", "-5"}, "--until takes milliseconds (1500), screen copies (#120) or steps (@5000), not \"-5\""},
+        {{"--until", "@"}, "--until takes milliseconds (1500), screen copies (#120) or steps (@5000), not \"@\""},
         {{"--speed", "0"}, "--speed takes copies per second (70) or max, not \"0\""},
         {{"--speed", "fast"}, "--speed takes copies per second (70) or max, not \"fast\""},
         {{"--scale", "0"}, "--scale takes a whole number from 1 to 16, not \"0\""},

@@ -44,14 +44,15 @@ protected:
     }
 };
 
-constexpr BusPoint copy(uint64_t n, int64_t ns = 0) { return {BusKind::copy, n, ns}; }
-constexpr BusPoint wait(int64_t ns, uint64_t n = 0) { return {BusKind::wait, n, ns}; }
-constexpr BusPoint halt(int64_t ns, uint64_t n = 0) { return {BusKind::halt, n, ns}; }
-constexpr BusPoint console(int64_t ns, uint64_t n = 0) { return {BusKind::console, n, ns}; }
+constexpr BusPoint copy(uint64_t n, int64_t ns = 0, uint64_t step = 0) { return {BusKind::copy, n, ns, step}; }
+constexpr BusPoint wait(int64_t ns, uint64_t n = 0, uint64_t step = 0) { return {BusKind::wait, n, ns, step}; }
+constexpr BusPoint halt(int64_t ns, uint64_t n = 0, uint64_t step = 0) { return {BusKind::halt, n, ns, step}; }
+constexpr BusPoint console(int64_t ns, uint64_t n = 0, uint64_t step = 0) { return {BusKind::console, n, ns, step}; }
 
 TEST_F(RecorderTest, WritesNamesWherePossibleAndRawBytesOtherwise) {
     const std::string text = record({
         {copy(3, 40'000'000), 0x1E},                    // after a copy: #N
+        {copy(3, 40'000'000, 1), 0x9E},                 // a copy of less than the screen: neither moved on
         {wait(1'014'285'714), 0x9E},                    // exact nanoseconds
         {wait(1'500'000'000), 0xE0}, {wait(1'500'000'000), 0x48},  // one grey key
         {halt(1'500'000'001), 0xE0}, {halt(1'500'000'001), 0xC8},
@@ -60,10 +61,14 @@ TEST_F(RecorderTest, WritesNamesWherePossibleAndRawBytesOtherwise) {
         {wait(1'800'000'000), 0xE0}, {wait(1'800'000'000), 0xE0}, {wait(1'800'000'000), 0x50},
         {wait(1'900'000'000), 0xE1}, {wait(1'900'000'000), 0x1D}, {wait(1'900'000'000), 0x45},
         {wait(1'900'000'000), 0xC5}, {wait(1'900'000'000), 0x80}, {wait(1'900'000'000), 0x00},
-        {console(2'000'000'000), 0xE0},  // a prefix left at the end
+        {halt(2'000'000'000, 0, 40), 0x1E},             // time moved on: milliseconds
+        {halt(2'000'000'000, 0, 41), 0x9E},             // the next step at the same time
+        {console(2'000'000'000, 0, 45), 0xE0}, {console(2'000'000'000, 0, 45), 0x48},
+        {console(2'100'000'000, 0, 46), 0xE0},          // a prefix left at the end
     });
     EXPECT_EQ(events_of(text),
               "#3 down A\n"
+              "@1 up A\n"
               "1014.285714 up A\n"
               "1500 down Up\n"
               "1500.000001 up Up\n"
@@ -75,44 +80,59 @@ TEST_F(RecorderTest, WritesNamesWherePossibleAndRawBytesOtherwise) {
               "1800 down Down\n"
               "1900 down 0xe1\n"
               "1900 down LCtrl\n"
-              "1900 down 0x45\n"
-              "1900 up 0x45\n"
+              "1900 down NumLock\n"
+              "1900 up NumLock\n"
               "1900 up 0x00\n"
               "1900 down 0x00\n"
-              "2000 down 0xe0\n");
+              "2000 down A\n"
+              "@41 up A\n"
+              "@45 down Up\n"
+              "2100 down 0xe0\n");
 }
 
 TEST_F(RecorderTest, WhatItWritesParsesBackToTheSameBytesAndStamps) {
+    // Every byte value, at copies, at odd machine times and at steps that share the time of the
+    // step before, with prefixes in between; each stamp names its bus point by what it can.
     std::vector<Handed> handed;
-    // Every byte value, at copies and at odd machine times, with prefixes in between.
+    std::vector<Stamp::Kind> kinds;
+    int64_t time = 0;
+    uint64_t copies = 0;
     for (int b = 0; b < 256; ++b) {
-        const BusPoint at = b % 3 == 0 ? copy(static_cast<uint64_t>(b) + 1)
-                                       : wait(int64_t{123'456'789'012} + b * 7'777'777);
-        if (b % 5 == 0) handed.push_back({at, 0xE0});
+        const uint64_t step = static_cast<uint64_t>(b) + 1;
+        BusPoint at = halt(time, copies, step);
+        Stamp::Kind kind = Stamp::steps;
+        if (b % 3 == 0) {
+            at = copy(++copies, time, step), kind = Stamp::copies;
+        } else if (b % 4 != 0) {
+            time = int64_t{123'456'789'012} + b * 7'777'777;
+            at = wait(time, copies, step), kind = Stamp::ms;
+        }
+        if (b % 5 == 0) {
+            handed.push_back({at, 0xE0});
+            kinds.push_back(kind);
+        }
         handed.push_back({at, static_cast<uint8_t>(b)});
+        kinds.push_back(kind);
     }
     const std::string text = record(handed);
     std::vector<KeyEvent> events;
     std::string error;
     ASSERT_TRUE(parse_key_script(text, events, error)) << error;
-    std::vector<Handed> replayed;
+    std::size_t i = 0;
     for (const KeyEvent& e : events)
         for (uint8_t b : e.bytes) {
-            const BusPoint at = e.stamp.kind == Stamp::copies
-                                    ? copy(static_cast<uint64_t>(e.stamp.value))
-                                    : wait(std::llround(e.stamp.value * 1e6));
-            replayed.push_back({at, b});
+            ASSERT_LT(i, handed.size());
+            const BusPoint& want = handed[i].at;
+            EXPECT_EQ(b, handed[i].byte) << i;
+            ASSERT_EQ(e.stamp.kind, kinds[i]) << i << ": line " << e.line;
+            switch (e.stamp.kind) {
+            case Stamp::copies: EXPECT_EQ(e.stamp.value, static_cast<double>(want.copies)) << i; break;
+            case Stamp::steps: EXPECT_EQ(e.stamp.value, static_cast<double>(want.step)) << i; break;
+            case Stamp::ms: EXPECT_EQ(std::llround(e.stamp.value * 1e6), want.time_ns) << i; break;
+            }
+            ++i;
         }
-    ASSERT_EQ(replayed.size(), handed.size());
-    for (std::size_t i = 0; i < handed.size(); ++i) {
-        const BusPoint& want = handed[i].at;
-        const BusPoint& got = replayed[i].at;
-        EXPECT_EQ(replayed[i].byte, handed[i].byte) << i;
-        EXPECT_EQ(got.kind == BusKind::copy, want.kind == BusKind::copy) << i;
-        EXPECT_EQ(want.kind == BusKind::copy ? got.copies : uint64_t(got.time_ns),
-                  want.kind == BusKind::copy ? want.copies : uint64_t(want.time_ns))
-            << i;
-    }
+    EXPECT_EQ(i, handed.size());
 }
 
 TEST_F(RecorderTest, SaysWhyItCannotOpen) {

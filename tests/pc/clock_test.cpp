@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 #include "pc/machine.h"
@@ -74,6 +75,59 @@ TEST(Clock, WholeScreenCopiesKeepThePace) {
     for (int i = 0; i < 71; ++i) pc::video_copy(0, picture, sizeof picture);
     EXPECT_NEAR(static_cast<double>(pc::machine().now_ns), 1e9, 1e3);
     EXPECT_TRUE(unpaced.waits.empty());
+    pc::power_off();
+}
+
+// Shows what it sees of every bus point and wait; hands in a byte at the steps asked for, and
+// lets open waits come back at once, as a window does after a while without input.
+struct StepHost : pc::Host {
+    std::map<uint64_t, uint8_t> bytes_at;  // by step
+    std::vector<pc::BusPoint> pumped, waited, copies;
+    void pump(const pc::BusPoint& at, pc::KeySink& keys) override {
+        pumped.push_back(at);
+        if (const auto b = bytes_at.find(at.step); b != bytes_at.end()) keys.key_byte(b->second);
+    }
+    int64_t wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until) override {
+        waited.push_back(at);
+        return kind == pc::WaitKind::input ? at.time_ns : until;
+    }
+    void copied(const pc::ScreenView&, const pc::BusPoint& at) override { copies.push_back(at); }
+    void finished(const pc::ScreenView&) override {}
+};
+
+TEST(Clock, EveryBusPointIsTheNextStepEvenWhereNeitherTimeNorCopiesMoveOn) {
+    StepHost host;
+    host.bytes_at = {{7, 0x1E}, {10, 0x9E}, {11, 0x30}};
+    pc::power_on(host, pc::Settings{70});
+    static uint8_t picture[pc::screen_bytes];
+    pc::delay(5);                                    // steps 1 and 2
+    pc::video_copy(0, picture, sizeof picture);      // 3
+    pc::halt();                                      // 4 to 7, serviced at 7
+    EXPECT_EQ(pc::dos_getch(), 'a');                 // 8: A is in the key buffer already
+    EXPECT_EQ(pc::machine().key_buffer.size(), 0u);
+    pc::halt();                                      // 9, 10: A's break
+    EXPECT_EQ(pc::dos_getch(), 'b');                 // 11
+    ASSERT_EQ(host.pumped.size(), 11u);
+    for (std::size_t i = 0; i < host.pumped.size(); ++i) EXPECT_EQ(host.pumped[i].step, i + 1);
+    EXPECT_EQ(host.pumped[2].kind, pc::BusKind::copy);
+    EXPECT_EQ(host.pumped[6].kind, pc::BusKind::halt);
+    EXPECT_EQ(host.pumped[10].kind, pc::BusKind::console);
+    for (std::size_t i = 3; i < host.pumped.size(); ++i) {
+        EXPECT_EQ(host.pumped[i].time_ns, 5 * ms) << i;
+        EXPECT_EQ(host.pumped[i].copies, 1u) << i;
+    }
+    // A wait is shown the bus point before it; a copy, the copy's own bus point.
+    const std::vector<uint64_t> wait_steps = {1, 4, 5, 6, 9};
+    ASSERT_EQ(host.waited.size(), wait_steps.size());
+    for (std::size_t i = 0; i < wait_steps.size(); ++i) EXPECT_EQ(host.waited[i].step, wait_steps[i]);
+    ASSERT_EQ(host.copies.size(), 1u);
+    EXPECT_EQ(host.copies[0].step, 3u);
+    pc::power_off();
+
+    pc::power_on(host, pc::Settings{70});  // a new run counts from the start
+    host.pumped.clear();
+    pc::delay(1);
+    EXPECT_EQ(host.pumped.front().step, 1u);
     pc::power_off();
 }
 

@@ -111,8 +111,11 @@ TEST_F(Windowed, ARecordedRunReplaysHeadlessToTheSameScreen) {
     EXPECT_EQ(game.wait(30), 0) << game.err();
 
     const auto replay = scenario::run(folder, "zorvane", {"--headless", "--input", recording, "--until", "#300",
-                                                          "--screen-out", (folder / "replay.png").string()});
+                                                          "--screen-out", (folder / "replay.png").string(),
+                                                          "--record", (folder / "replayed.txt").string()});
     EXPECT_EQ(replay.status, 0) << replay.err;
+    // Each key at the very bus point where the window handed it in: recorded again, the same file.
+    EXPECT_EQ(folder.read("replayed.txt"), folder.read("recorded.txt"));
     Shot window, replayed;
     ASSERT_TRUE(read_png((folder / "window.png").string(), window)) << game.err();
     ASSERT_TRUE(read_png((folder / "replay.png").string(), replayed));

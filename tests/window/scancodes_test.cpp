@@ -2,11 +2,12 @@
 
 #include <SDL_keyboard.h>
 
+#include <iterator>
 #include <set>
 #include <utility>
 #include <vector>
 
-#include "host/keyscript.h"
+#include "host/set_one_keys.h"
 #include "host/window_scancodes.h"
 
 namespace {
@@ -82,23 +83,16 @@ TEST(ScanCodes, ScancodesPastTheTableHaveNoCode) {
 }
 
 // Whatever a key script can press, a real keyboard can press too, with the same bytes.
-TEST(ScanCodes, EveryKeyScriptNameHasAKey) {
+TEST(ScanCodes, EveryKeyOfTheKeyTableHasARealKey) {
     std::set<std::pair<uint8_t, bool>> reachable;
     for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
         const SetOneKey k = set_one_key(static_cast<SDL_Scancode>(sc));
         if (k.make == 0) continue;
         EXPECT_TRUE(reachable.insert({k.make, k.extended}).second) << "two keys give " << int(k.make);
     }
-    int names = 0;
-    for (int extended = 0; extended < 2; ++extended) {
-        for (int code = 1; code < 0x80; ++code) {
-            const std::string name = host::key_name(static_cast<uint8_t>(code), extended != 0);
-            if (name.empty()) continue;
-            ++names;
-            EXPECT_TRUE(reachable.count({static_cast<uint8_t>(code), extended != 0})) << name;
-        }
-    }
-    EXPECT_GT(names, 90);  // the lookup itself works, so the loop above checked something
+    for (const host::NamedKey& k : host::set_one_keys)
+        EXPECT_TRUE(reachable.count({k.key.make, k.key.extended})) << k.name;
+    EXPECT_EQ(reachable.size(), std::size(host::set_one_keys));
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ protected:
     fs::path dir = fs::temp_directory_path() / ("zrv-window-host-" + std::to_string(::getpid()));
     host::WindowHost window;
     Keys keys;
-    pc::BusPoint at{pc::BusKind::wait, 0, 0};
+    pc::BusPoint at{pc::BusKind::wait, 0, 0, 0};
 
     void SetUp() override {
         fs::create_directories(dir);
@@ -194,6 +194,17 @@ TEST_F(WindowHostTest, DelayWaitsRealTimeUnlessAKeyComes) {
     EXPECT_GE(reached, 25'000'000);
     EXPECT_LT(reached, 2'000'000'000);
     EXPECT_EQ(pumped(), Bytes{0x39});
+}
+
+// The bus point after it then shares the wait's time: a recording tells the two apart by step.
+TEST_F(WindowHostTest, ATimedWaitWithAKeyAlreadyThereComesBackAtOnceAtItsOwnTime) {
+    at.time_ns = 500'000'000;
+    key(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
+    EXPECT_EQ(window.wait(pc::WaitKind::delay, at, 900'000'000), at.time_ns);
+    EXPECT_EQ(pumped(), Bytes{0x39});
+    key(SDL_KEYUP, SDL_SCANCODE_SPACE);
+    EXPECT_EQ(window.wait(pc::WaitKind::pace, at, 900'000'000), at.time_ns);
+    EXPECT_EQ(pumped(), Bytes{0xB9});
 }
 
 TEST_F(WindowHostTest, OpenWaitKeepsMachineTime) {
