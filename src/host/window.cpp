@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "key_feed.h"
 #include "pacer.h"
 #include "png.h"
 #include "render.h"
@@ -63,9 +64,7 @@ struct WindowHost::Impl {
 
     std::unique_ptr<WindowPresenter> presenter;
 
-    std::vector<uint8_t> pending;       // bytes waiting for the next pump
-    std::array<bool, 256> down{};       // keys reported down, by make code (+128 if extended)
-    std::array<bool, SDL_NUM_SCANCODES> kept{};  // keys taken by the host (Alt+Enter, Alt+P)
+    KeyFeed keys;
 
     Pacer pacer{0};
     bool ended_early = false;  // closed, or cut short: nobody is left to read a last screen
@@ -104,7 +103,6 @@ struct WindowHost::Impl {
         if (!window) return fail();
         if (!SDL_GetWindowSurface(window)) return fail();
         presenter = std::make_unique<WindowPresenter>(window);
-        pending.reserve(64);
         return true;
     }
 
@@ -112,55 +110,12 @@ struct WindowHost::Impl {
 
     // ---- keys
 
-    void send(SetOneKey key, bool release) {
-        uint8_t bytes[2];
-        const int n = set_one_bytes(key, release, bytes);
-        pending.insert(pending.end(), bytes, bytes + n);
-    }
-
-    static int slot(SetOneKey key) { return key.make + (key.extended ? 128 : 0); }
-
     void key_down(const SDL_KeyboardEvent& e) {
-        const SDL_Scancode sc = e.keysym.scancode;
-        if (sc < 0 || sc >= SDL_NUM_SCANCODES || kept[sc]) return;
-        const bool alt = (e.keysym.mod & KMOD_ALT) != 0;
-        if (alt && !e.repeat && sc == SDL_SCANCODE_RETURN) {
-            kept[sc] = true;
-            toggle_fullscreen();
-            return;
+        switch (keys.down(set_one_key(e.keysym.scancode), (e.keysym.mod & KMOD_ALT) != 0, e.repeat != 0)) {
+        case KeyFeed::Hotkey::fullscreen: toggle_fullscreen(); break;
+        case KeyFeed::Hotkey::screenshot: screenshot(); break;
+        case KeyFeed::Hotkey::none: break;
         }
-        if (alt && !e.repeat && sc == SDL_SCANCODE_P) {
-            kept[sc] = true;
-            screenshot();
-            return;
-        }
-        const SetOneKey key = set_one_key(sc);
-        if (key.make == 0) return;
-        down[slot(key)] = true;
-        send(key, false);  // a repeat is the keyboard's typematic: the make again
-    }
-
-    void key_up(const SDL_KeyboardEvent& e) {
-        const SDL_Scancode sc = e.keysym.scancode;
-        if (sc < 0 || sc >= SDL_NUM_SCANCODES) return;
-        if (kept[sc]) {
-            kept[sc] = false;
-            return;
-        }
-        const SetOneKey key = set_one_key(sc);
-        if (key.make == 0 || !down[slot(key)]) return;
-        down[slot(key)] = false;
-        send(key, true);
-    }
-
-    // Keys held while the window loses the keyboard would otherwise stay down for the program.
-    void release_all() {
-        for (int i = 0; i < 256; ++i) {
-            if (!down[i]) continue;
-            down[i] = false;
-            send(SetOneKey{static_cast<uint8_t>(i & 0x7F), i >= 128}, true);
-        }
-        kept.fill(false);
     }
 
     void toggle_fullscreen() {
@@ -197,14 +152,14 @@ struct WindowHost::Impl {
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_CLOSE: ended_early = true; throw pc::RunEnd{0, ""};
-            case SDL_WINDOWEVENT_FOCUS_LOST: release_all(); break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: keys.release_all(); break;
             case SDL_WINDOWEVENT_SIZE_CHANGED: presenter->invalidate(); break;
             case SDL_WINDOWEVENT_EXPOSED: presenter->invalidate(); break;
             default: break;
             }
             break;
         case SDL_KEYDOWN: key_down(e.key); break;
-        case SDL_KEYUP: key_up(e.key); break;
+        case SDL_KEYUP: keys.up(set_one_key(e.key.keysym.scancode)); break;
         default: break;
         }
     }
@@ -250,7 +205,7 @@ struct WindowHost::Impl {
     // Handles events until a key arrives (true) or the deadline passes (false).
     bool wait_until(Clock::time_point deadline) {
         for (;;) {
-            if (!pending.empty()) return true;
+            if (keys.has_bytes()) return true;
             const auto now = Clock::now();
             if (now >= deadline) return false;
             const auto remaining = deadline - now;
@@ -282,8 +237,7 @@ bool WindowHost::start(const Options& options, std::string& error) {
 void WindowHost::pump(const pc::BusPoint&, pc::KeySink& keys) {
     Impl& m = *impl_;
     if (Clock::now() - m.last_poll >= poll_interval) m.poll();
-    for (uint8_t b : m.pending) keys.key_byte(b);
-    m.pending.clear();
+    m.keys.hand_in(keys);
 }
 
 int64_t WindowHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) {
@@ -291,7 +245,7 @@ int64_t WindowHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t unti
     m.poll();
     // A wait woken by input comes back at the time it was woken, which may be the time it began:
     // a recording names a bus point that shares its time with the one before by its step.
-    if (!m.pending.empty()) return at.time_ns;
+    if (m.keys.has_bytes()) return at.time_ns;
     if (m.have_screen) m.show(m.screen);
     const auto start = Clock::now();
     auto machine_time_now = [&]() {

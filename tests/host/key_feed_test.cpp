@@ -1,0 +1,73 @@
+#include "host/key_feed.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace host {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Keys final : pc::KeySink {
+    Bytes got;
+    void key_byte(uint8_t b) override { got.push_back(b); }
+};
+
+struct Event {
+    enum { down, repeat, up, lost } what;
+    const char* key;
+    bool alt = false;
+};
+
+struct FeedCase {
+    const char* what;
+    std::vector<Event> events;
+    Bytes bytes;
+    int hotkeys;  // how many of the downs the host kept as its own
+};
+
+TEST(KeyFeed, TurnsKeysIntoSetOneBytes) {
+    const FeedCase cases[] = {
+        {"a press, its typematic and its release",
+         {{Event::down, "A"}, {Event::repeat, "A"}, {Event::up, "A"}}, {0x1E, 0x1E, 0x9E}, 0},
+        {"an extended key has its prefix on both bytes", {{Event::down, "Up"}, {Event::up, "Up"}},
+         {0xE0, 0x48, 0xE0, 0xC8}, 0},
+        {"a release never reported down says nothing", {{Event::up, "B"}}, {}, 0},
+        {"losing the keyboard lets go of what is held, once",
+         {{Event::down, "LShift"}, {Event::down, "Right"}, {Event::lost, ""}, {Event::up, "LShift"}},
+         {0x2A, 0xE0, 0x4D, 0xAA, 0xE0, 0xCD}, 0},
+        {"Alt+Enter and Alt+P stay with the host, repeats and releases too",
+         {{Event::down, "LAlt", true}, {Event::down, "Enter", true}, {Event::repeat, "Enter", true},
+          {Event::up, "Enter"}, {Event::down, "P", true}, {Event::up, "LAlt"}, {Event::up, "P"},
+          {Event::down, "Enter"}},
+         {0x38, 0xB8, 0x1C}, 2},
+        {"the keypad's Enter is no hotkey", {{Event::down, "KpEnter", true}}, {0xE0, 0x1C}, 0},
+    };
+    for (const auto& c : cases) {
+        KeyFeed feed;
+        int hotkeys = 0;
+        for (const Event& e : c.events) {
+            uint8_t code = 0;
+            bool extended = false;
+            if (e.what != Event::lost) {
+                ASSERT_TRUE(key_by_name(e.key, code, extended)) << e.key;
+            }
+            const SetOneKey key{code, extended};
+            if (e.what == Event::down || e.what == Event::repeat)
+                hotkeys += feed.down(key, e.alt, e.what == Event::repeat) != KeyFeed::Hotkey::none;
+            else if (e.what == Event::up)
+                feed.up(key);
+            else
+                feed.release_all();
+        }
+        Keys keys;
+        feed.hand_in(keys);
+        EXPECT_EQ(keys.got, c.bytes) << c.what;
+        EXPECT_EQ(hotkeys, c.hotkeys) << c.what;
+        EXPECT_FALSE(feed.has_bytes()) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace host
