@@ -2,6 +2,7 @@
 // and says whether machine time runs alongside real time. Run control (run_control.h) wraps one.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "options.h"
@@ -18,6 +19,9 @@ public:
     virtual bool real_time() const { return false; }
     // Run control ends the run (--until) before the program ends: nobody waits for its last screen.
     virtual void cut_short() {}
+    // Real time the machine was paused so far: no machine time passed in it, so run control's
+    // real-time end (--until in milliseconds) comes that much later.
+    virtual std::chrono::steady_clock::duration time_paused() const { return {}; }
 };
 
 }  // namespace host

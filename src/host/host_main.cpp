@@ -33,7 +33,8 @@ int fail(const char* program, const std::string& message) {
 
 }  // namespace
 
-int host_main(int argc, char** argv, const char* program, pc::Entry entry) {
+int host_main(int argc, char** argv, const Program& given) {
+    const char* program = given.name;
     ParseResult parsed = parse_options(argc, argv);
     if (!parsed.error.empty()) return fail(program, parsed.error);
     if (parsed.help) {
@@ -42,15 +43,17 @@ int host_main(int argc, char** argv, const char* program, pc::Entry entry) {
     }
     Options& options = parsed.options;
     options.program = program;
+    options.title = given.title;
+    pc::Settings settings{options.speed};
+    if (!options.data_dir.empty()) settings.drive.writable = options.data_dir;
+    options.pad_keys = pad_key_map(given.pads, settings.drive);
     const std::unique_ptr<Host> host = make_host(options.host);
     if (!host) return fail(program, "this build has no " + options.host + " host (try --help)");
     RunControl control(*host, options, write_end_files);
     std::string error, ended;
     if (!control.start(error) || !host->start(options, error)) return fail(program, error);
 
-    pc::Settings settings{options.speed};
-    if (!options.data_dir.empty()) settings.drive.writable = options.data_dir;
-    int status = pc::run(control, settings, entry, &ended);
+    int status = pc::run(control, settings, given.entry, &ended);
     if (!ended.empty()) std::fprintf(stderr, "%s: %s\n", program, ended.c_str());
     if (!control.output_errors().empty()) {
         std::fprintf(stderr, "%s: %s\n", program, control.output_errors().c_str());

@@ -2,10 +2,19 @@
 // the program's own entry and returns its status.
 #pragma once
 
+#include "pad_layout.h"
 #include "pc/host_link.h"
 
 namespace host {
 
-int host_main(int argc, char** argv, const char* program, pc::Entry entry);
+// What a program's executable tells the host of its program: the host knows nothing else of it.
+struct Program {
+    const char* name;   // the executable's: messages, screenshot files
+    const char* title;  // the window's
+    pc::Entry entry;
+    PadLayout pads{};   // what game controllers press; nothing unless given
+};
+
+int host_main(int argc, char** argv, const Program& program);
 
 }  // namespace host

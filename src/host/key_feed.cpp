@@ -5,8 +5,11 @@ namespace host {
 namespace {
 
 constexpr SetOneKey enter = key_spelt("Enter"), p_key = key_spelt("P");
+constexpr int keyboard = 0;
 
 int slot(SetOneKey key) { return key.make + (key.extended ? 128 : 0); }
+
+uint32_t bit(int holder) { return uint32_t{1} << holder; }
 
 }  // namespace
 
@@ -16,14 +19,29 @@ void KeyFeed::send(SetOneKey key, bool release) {
     pending_.insert(pending_.end(), bytes, bytes + n);
 }
 
+// The make goes out when nobody held the key before, or again when its own holder presses it
+// again (the keyboard's typematic).
+void KeyFeed::take(SetOneKey key, int holder, bool make_again) {
+    uint32_t& holders = held_[slot(key)];
+    const bool had = (holders & bit(holder)) != 0;
+    if (holders == 0 || (had && make_again)) send(key, false);
+    holders |= bit(holder);
+}
+
+void KeyFeed::drop(SetOneKey key, int holder) {
+    uint32_t& holders = held_[slot(key)];
+    if (!(holders & bit(holder))) return;
+    holders &= ~bit(holder);
+    if (holders == 0) send(key, true);
+}
+
 KeyFeed::Hotkey KeyFeed::down(SetOneKey key, bool alt, bool repeat) {
     if (key.make == 0 || kept_[slot(key)]) return Hotkey::none;
     if (alt && !repeat && (key == enter || key == p_key)) {
         kept_[slot(key)] = true;
         return key == enter ? Hotkey::fullscreen : Hotkey::screenshot;
     }
-    held_[slot(key)] = true;
-    send(key, false);
+    if (!frozen_) take(key, keyboard, true);
     return Hotkey::none;
 }
 
@@ -33,15 +51,23 @@ void KeyFeed::up(SetOneKey key) {
         kept_[slot(key)] = false;
         return;
     }
-    if (!held_[slot(key)]) return;
-    held_[slot(key)] = false;
-    send(key, true);
+    drop(key, keyboard);
+}
+
+void KeyFeed::hold(SetOneKey key, int holder) {
+    if (key.make == 0 || holder < 1 || holder > most_holders || frozen_) return;
+    take(key, holder, false);
+}
+
+void KeyFeed::let_go(SetOneKey key, int holder) {
+    if (key.make == 0 || holder < 1 || holder > most_holders) return;
+    drop(key, holder);
 }
 
 void KeyFeed::release_all() {
     for (int i = 0; i < 256; ++i) {
         if (!held_[i]) continue;
-        held_[i] = false;
+        held_[i] = 0;
         send(SetOneKey{static_cast<uint8_t>(i & 0x7F), i >= 128}, true);
     }
     kept_.fill(false);

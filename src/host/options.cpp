@@ -66,6 +66,30 @@ const OptionRow option_rows[] = {
     {"--no-hold", nullptr, window_host,
      "close at once when a program ends on its text screen\n(otherwise it stays until a key is pressed)",
      [](Options& o, const std::string&, std::string&) { return o.no_hold = true; }},
+    {"--renderer", "gpu|software", window_host,
+     "how the picture reaches the screen: gpu scales it there and waits\nfor the display; software draws it by hand (default: gpu where\nthe graphics are accelerated)",
+     [](Options& o, const std::string& v, std::string& error) {
+         if (v == "gpu") {
+             o.renderer = Options::Renderer::gpu;
+         } else if (v == "software") {
+             o.renderer = Options::Renderer::software;
+         } else {
+             error = "--renderer takes gpu or software, not \"" + v + "\"";
+             return false;
+         }
+         return true;
+     }},
+    {"--stats", nullptr, window_host, "print copies and presents a second, and the time between\npresents, when the program ends",
+     [](Options& o, const std::string&, std::string&) { return o.stats = true; }},
+    {"--pad-player", "1|2", window_host, "the player the first game controller plays (default 1)",
+     [](Options& o, const std::string& v, std::string& error) {
+         if (v != "1" && v != "2") {
+             error = "--pad-player takes 1 or 2, not \"" + v + "\"";
+             return false;
+         }
+         o.pad_player = v == "1" ? 1 : 2;
+         return true;
+     }},
     {"--headless", nullptr, headless_host, "no window; machine time is virtual",
      [](Options& o, const std::string&, std::string&) {
          o.host = "headless";
@@ -129,6 +153,8 @@ const OptionRow option_rows[] = {
          o.until = s;
          return true;
      }},
+    {"--any-key-ends", nullptr, every_host, "the first key pressed ends the run (the program never gets it)",
+     [](Options& o, const std::string&, std::string&) { return o.any_key_ends = true; }},
     {"--screen-out", "FILE", every_host, "a PNG of the screen at the end",
      [](Options& o, const std::string& v, std::string&) { return o.screen_out = v, true; }},
     {"--text-out", "FILE", every_host, "the text screen at the end",

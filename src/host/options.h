@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "pad_keys.h"
+
 namespace host {
 
 // A point in a run: machine milliseconds since start, a count of whole-screen copies (#N), or a
@@ -21,7 +23,10 @@ enum HostBit : unsigned { window_host = 1, headless_host = 2 };
 constexpr unsigned every_host = window_host | headless_host;
 
 struct Options {
-    std::string program;  // the executable's name, for the window title and messages
+    std::string program;  // the executable's name, for messages and screenshot files
+    // Given by the program's executable, not the command line:
+    std::string title;   // the window's title (the program's name when empty)
+    PadKeyMap pad_keys;  // what controllers press; nothing by default
     std::string host = "window";  // a name from the host table
     unsigned host_bit = window_host;
     // the window's own
@@ -29,6 +34,9 @@ struct Options {
     int scale = 0;  // 0: the largest integer scale that fits the desktop, at most 3
     std::string screenshot_dir;  // Alt+P writes here (default: the current directory)
     bool no_hold = false;        // close at once when a program ends on its text screen
+    enum class Renderer { chosen, gpu, software } renderer = Renderer::chosen;  // chosen: gpu where accelerated
+    bool stats = false;  // copies and presents a second, and the intervals between presents, at the end
+    int pad_player = 1;  // the player the first controller plays
     // the headless host's own
     std::string input;              // key script
     std::string shots_dir;
@@ -40,6 +48,7 @@ struct Options {
     std::string data_dir;  // the machine's drive: its writable folder (default: the current directory)
     std::string screen_out;
     std::string text_out;
+    bool any_key_ends = false;  // the first key pressed ends the run, and is not handed in
 };
 
 // Parses argv[1..]; on a bad option returns an error message (one line, no trailing newline).

@@ -20,13 +20,14 @@ std::optional<Pacer::Clock::time_point> Pacer::next_slot() const {
     return *last_ + period_;
 }
 
+Pacer::Clock::duration Pacer::tolerance() const { return std::min<Clock::duration>(period_ / 4, std::chrono::milliseconds(2)); }
+
 // Copies keep to their schedule while they are only a little late, so that waking up late does
 // not slow the pace; a copy later than that starts a new schedule, so that a slow stretch is not
 // made up by a burst.
 void Pacer::copied(Clock::time_point now) {
     if (period_.count() == 0) return;
-    const auto tolerance = std::min<Clock::duration>(period_ / 4, std::chrono::milliseconds(2));
-    if (!last_ || now > *last_ + period_ + tolerance)
+    if (!last_ || now > *last_ + period_ + tolerance())
         last_ = now;
     else
         last_ = *last_ + period_;

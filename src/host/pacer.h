@@ -15,6 +15,8 @@ public:
     explicit Pacer(double speed);
     // The real time between copies; zero without a pace.
     Clock::duration period() const { return period_; }
+    // How late a copy may be and still keep to the schedule.
+    Clock::duration tolerance() const;
     // When the next copy's slot begins; none when a copy may come at once.
     std::optional<Clock::time_point> next_slot() const;
     // A copy was made at `now`.

@@ -4,6 +4,7 @@
 
 #include "render.h"
 #include "run_end.h"
+#include "set_one_keys.h"
 
 namespace host {
 
@@ -18,6 +19,40 @@ struct RecordingSink final : pc::KeySink {
     void key_byte(uint8_t b) override {
         machine.key_byte(b);
         recorder.byte(at, b);
+    }
+};
+
+// --any-key-ends: bytes go on until the first make of a key, which stays here; an extended key's
+// prefix waits for the byte after it. Shift, Ctrl, Alt and the locks alone are no key pressed,
+// as the BIOS's "press any key" has it: Alt+Enter and the like do not end the run.
+struct FirstKeySink final : pc::KeySink {
+    pc::KeySink& next;
+    bool pressed = false;
+    bool prefix = false;
+    explicit FirstKeySink(pc::KeySink& n) : next(n) {}
+    void key_byte(uint8_t b) override {
+        if (pressed) return;
+        if (b == 0xE0) {
+            prefix = true;
+            return;
+        }
+        if (b < 0x80 && !is_shift_or_lock(b)) {
+            pressed = true;
+            return;
+        }
+        if (prefix) next.key_byte(0xE0);
+        prefix = false;
+        next.key_byte(b);
+    }
+    // A prefix the host's bytes ended on goes on alone.
+    void finish() {
+        if (prefix && !pressed) next.key_byte(0xE0);
+        prefix = false;
+    }
+    static bool is_shift_or_lock(uint8_t make) {
+        for (const char* name : {"LShift", "RShift", "LCtrl", "LAlt", "CapsLock", "NumLock", "ScrollLock"})
+            if (key_spelt(name).make == make) return true;
+        return false;
     }
 };
 
@@ -37,7 +72,7 @@ bool RunControl::start(std::string& error) {
 
 void RunControl::end_if_due(const pc::BusPoint& at) {
     const bool due = (options_.until && stamp_reached(*options_.until, at)) ||
-                     (until_real_ && std::chrono::steady_clock::now() >= *until_real_);
+                     (until_real_ && std::chrono::steady_clock::now() - inner_.time_paused() >= *until_real_);
     if (!due) return;
     inner_.cut_short();
     throw pc::RunEnd{0, ""};
@@ -45,10 +80,16 @@ void RunControl::end_if_due(const pc::BusPoint& at) {
 
 void RunControl::pump(const pc::BusPoint& at, pc::KeySink& keys) {
     end_if_due(at);
-    if (!recording_) return inner_.pump(at, keys);
-    recorder_.bus_point(at);  // every one, so that it knows whether time moved on since the last
-    RecordingSink sink(keys, recorder_, at);
-    inner_.pump(at, sink);
+    if (recording_) recorder_.bus_point(at);  // every one, so that it knows whether time moved on since the last
+    RecordingSink recording(keys, recorder_, at);
+    pc::KeySink& machine = recording_ ? static_cast<pc::KeySink&>(recording) : keys;
+    if (!options_.any_key_ends) return inner_.pump(at, machine);
+    FirstKeySink first(machine);
+    inner_.pump(at, first);
+    first.finish();
+    if (!first.pressed) return;
+    inner_.cut_short();
+    throw pc::RunEnd{0, ""};
 }
 
 // A stamp in milliseconds bounds every wait, the open ones too: machine time goes no further,

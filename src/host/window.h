@@ -1,4 +1,5 @@
-// The window host: one SDL2 window, real keys as set-1 bytes, the real clock.
+// The window host: one SDL2 window, real keys and game controllers as set-1 bytes, the real
+// clock, and a pause that stops the machine.
 #pragma once
 
 #include <memory>
@@ -16,6 +17,7 @@ public:
     bool start(const Options& options, std::string& error) override;
     bool real_time() const override { return true; }
     void cut_short() override;
+    std::chrono::steady_clock::duration time_paused() const override;
     void pump(const pc::BusPoint& at, pc::KeySink& keys) override;
     int64_t wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) override;
     void copied(const pc::ScreenView& screen, const pc::BusPoint& at) override;

@@ -10,10 +10,9 @@ namespace pc {
 
 // Names are plain file names: a name with '/' or '\' in it, ".", ".." or "" has no path.
 
-// Where `name` is read: in the first folder that holds a file of that name, the writable folder
-// first, then the read-only ones in turn; in the writable folder when none does, so the failure
-// is the writable folder's. Empty for a name that is not plain.
-std::string path_for_reading(const Drive& drive, const char* name);
+// path_for_reading, where `name` is read, is in host_link.h: a host reads a file of the drive
+// by it as the machine would.
+
 // Where `name` is opened for writing, created, renamed or deleted: in the writable folder only.
 // Empty for a name that is not plain.
 std::string path_for_writing(const Drive& drive, const char* name);

@@ -5,6 +5,7 @@
 //                                                      and runs a program
 //                     KeySink::key_byte(b)             a set-1 byte from the keyboard
 //                     throwing pc::RunEnd              ends the run at once (window closed, script done)
+//                     pc::path_for_reading(drive, name) where the machine reads a file of its drive
 //   machine -> host:  Host::pump(at, keys)             at every bus point: hand in what has arrived
 //                     Host::wait(kind, at, until)      the program waits: idle until `until` or input
 //                     Host::copied(screen, at)         after every whole-screen copy
@@ -108,6 +109,13 @@ struct Settings {
     double speed = 70.0;
     Drive drive = {};  // by default the current directory alone
 };
+
+// Where `name` is read: in the first folder that holds a file of that name, the writable folder
+// first, then the read-only ones in turn; in the writable folder when none does, so the failure
+// is the writable folder's. Empty for a name that is not a plain file name (one with '/' or '\'
+// in it, ".", ".." or ""). A host that needs a file the program reads (the keys a controller
+// presses) finds it so, where the program finds it.
+std::string path_for_reading(const Drive& drive, const char* name);
 
 using Entry = int (*)();
 

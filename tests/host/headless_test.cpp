@@ -175,6 +175,41 @@ TEST_F(Headless, ACopyOrStepUntilEndsTheRunBeforeThatBusPointsKeys) {
     EXPECT_EQ(keys.got, Bytes{});
 }
 
+// The first key pressed ends the run, and the program never gets it; shifts and locks alone are
+// no key pressed, nor is a key let go.
+TEST_F(Headless, AnyKeyEndsTheRunAtTheFirstKeyPressed) {
+    const struct {
+        const char* script;
+        Bytes handed_in;  // before the run ends
+    } cases[] = {
+        {"#1 down A\n#1 down B\n", {}},
+        {"#1 down LShift\n#1 down RAlt\n#1 up LShift\n#1 up RAlt\n#1 down CapsLock\n#1 down Up\n#1 down A\n",
+         {0x2A, 0xE0, 0x38, 0xAA, 0xE0, 0xB8, 0x3A}},
+        {"#1 up Space\n#1 down KpEnter\n", {0xB9}},
+    };
+    for (const auto& c : cases) {
+        Options o;
+        o.any_key_ends = true;
+        o.record = (dir / "rec.txt").string();
+        start(c.script, o);
+        keys.got.clear();
+        try {
+            run().pump(copy_at(1), keys);
+            ADD_FAILURE() << c.script << ": the run goes on";
+        } catch (const pc::RunEnd& e) {
+            EXPECT_EQ(e.status, 0);
+            EXPECT_EQ(e.reason, "");
+        }
+        EXPECT_EQ(keys.got, c.handed_in) << c.script;
+    }
+    Options o;
+    o.any_key_ends = true;
+    start("#1 down LShift\n#2 down 0xE0\n#3 down 0x2A\n", o);
+    EXPECT_EQ(pump(copy_at(1)), Bytes{0x2A});
+    EXPECT_EQ(pump(copy_at(2)), Bytes{0xE0}) << "a prefix the bytes end on goes on alone";
+    EXPECT_EQ(pump(copy_at(3)), Bytes{0x2A});
+}
+
 TEST_F(Headless, TheRecordingOfAReplayReplaysTheSameBytesAtTheSameStamps) {
     Options o;
     o.record = (dir / "rec.txt").string();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace host {
@@ -66,6 +67,60 @@ TEST(KeyFeed, TurnsKeysIntoSetOneBytes) {
         EXPECT_EQ(keys.got, c.bytes) << c.what;
         EXPECT_EQ(hotkeys, c.hotkeys) << c.what;
         EXPECT_FALSE(feed.has_bytes()) << c.what;
+    }
+}
+
+// A controller holds keys beside the keyboard (holder 1 and up): one key to the program.
+TEST(KeyFeed, HoldersOfOneKeyMakeItOnceAndBreakItWhenTheLastLetsGo) {
+    constexpr SetOneKey a = key_spelt("A"), up = key_spelt("Up");
+    const struct {
+        const char* what;
+        std::function<void(KeyFeed&)> events;
+        Bytes bytes;
+    } cases[] = {
+        {"keyboard first, controller second, keyboard lets go first",
+         [&](KeyFeed& f) { f.down(a, false, false); f.hold(a, 1); f.up(a); f.let_go(a, 1); }, {0x1E, 0x9E}},
+        {"controller first, keyboard second, controller lets go first",
+         [&](KeyFeed& f) { f.hold(up, 2); f.down(up, false, false); f.let_go(up, 2); f.up(up); },
+         {0xE0, 0x48, 0xE0, 0xC8}},
+        {"two controllers", [&](KeyFeed& f) { f.hold(a, 1); f.hold(a, 2); f.let_go(a, 2); f.let_go(a, 1); },
+         {0x1E, 0x9E}},
+        {"a holder holding again or letting go of what it never held says nothing",
+         [&](KeyFeed& f) { f.hold(a, 1); f.hold(a, 1); f.let_go(a, 2); f.up(a); f.let_go(a, 1); f.let_go(a, 1); },
+         {0x1E, 0x9E}},
+        {"the keyboard's typematic while a controller holds the key",
+         [&](KeyFeed& f) {
+             f.hold(a, 1);
+             f.down(a, false, false);
+             f.down(a, false, true);
+             f.let_go(a, 1);
+             f.up(a);
+         },
+         {0x1E, 0x1E, 0x9E}},
+        {"losing the keyboard lets go of the controllers' keys too",
+         [&](KeyFeed& f) { f.hold(a, 1); f.down(up, false, false); f.release_all(); f.let_go(a, 1); f.up(up); },
+         {0x1E, 0xE0, 0x48, 0x9E, 0xE0, 0xC8}},
+        {"frozen, nothing new is taken but what is let go goes",
+         [&](KeyFeed& f) {
+             f.down(a, false, false);
+             f.freeze(true);
+             f.down(up, false, false);
+             f.hold(up, 1);
+             f.down(a, false, true);
+             f.up(a);
+             f.freeze(false);
+             f.up(up);
+             f.let_go(up, 1);
+         },
+         {0x1E, 0x9E}},
+        {"holders out of range are no holders", [&](KeyFeed& f) { f.hold(a, 0); f.hold(a, 32); f.let_go(a, -1); }, {}},
+    };
+    for (const auto& c : cases) {
+        KeyFeed feed;
+        c.events(feed);
+        Keys keys;
+        feed.hand_in(keys);
+        EXPECT_EQ(keys.got, c.bytes) << c.what;
     }
 }
 

@@ -33,6 +33,15 @@ TEST(Options, TheHostsOptions) {
     EXPECT_EQ(r.options.speed, 35);
     EXPECT_EQ(r.options.until, (host::Stamp{host::Stamp::ms, 1500.5}));
 
+    r = parse({"--renderer", "gpu", "--stats", "--pad-player=2", "--any-key-ends"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.renderer, host::Options::Renderer::gpu);
+    EXPECT_TRUE(r.options.stats);
+    EXPECT_EQ(r.options.pad_player, 2);
+    EXPECT_TRUE(r.options.any_key_ends);
+    EXPECT_EQ(parse({"--renderer=software"}).options.renderer, host::Options::Renderer::software);
+    EXPECT_TRUE(parse({"--headless", "--any-key-ends"}).options.any_key_ends);
+
     r = parse({"--until=@4210"});
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.options.until, (host::Stamp{host::Stamp::steps, 4210}));
@@ -41,6 +50,9 @@ TEST(Options, TheHostsOptions) {
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.options.speed, 70);
     EXPECT_EQ(r.options.data_dir, "");  // the current directory
+    EXPECT_EQ(r.options.renderer, host::Options::Renderer::chosen);
+    EXPECT_EQ(r.options.pad_player, 1);
+    EXPECT_FALSE(r.options.stats || r.options.any_key_ends);
     EXPECT_TRUE(parse({"--help"}).help);
 }
 
@@ -65,6 +77,9 @@ TEST(Options, BadOptionsAreOneClearLine) {
         {{"--data-dir", "/no/such/zrv-folder"}, "--data-dir \"/no/such/zrv-folder\": no such folder"},
         {{"--data-dir=/dev/null"}, "--data-dir \"/dev/null\": not a folder"},
         {{"--data-dir="}, "--data-dir needs a value"},
+        {{"--renderer", "vulkan"}, "--renderer takes gpu or software, not \"vulkan\""},
+        {{"--pad-player", "3"}, "--pad-player takes 1 or 2, not \"3\""},
+        {{"--stats=yes"}, "--stats takes no value"},
     };
     for (const auto& c : cases) EXPECT_EQ(parse(c.args).error, c.error) << c.args[0];
 }

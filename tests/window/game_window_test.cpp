@@ -42,7 +42,7 @@ struct Windowed : ::testing::Test {
 
 TEST_F(Windowed, AMatchStartedSteeredEndedAndQuitWithRealKeys) {
     xvfb::Windowed game(display, {program("zorvane"), "--screenshot-dir", folder.path.string()}, folder.path);
-    ASSERT_TRUE(game.focus("zorvane")) << game.err();
+    ASSERT_TRUE(game.focus("Zorvane")) << game.err();
     pause_ms(1500);
     const double cpu_title_start = game.cpu_seconds();
     pause_ms(2000);
@@ -93,7 +93,7 @@ TEST_F(Windowed, ARecordedRunReplaysHeadlessToTheSameScreen) {
                         {program("zorvane"), "--record", recording, "--until", "#300", "--screen-out",
                          (folder / "window.png").string()},
                         folder.path);
-    ASSERT_TRUE(game.focus("zorvane")) << game.err();
+    ASSERT_TRUE(game.focus("Zorvane")) << game.err();
     pause_ms(1200);
     game.keys("key space");
     pause_ms(400);
@@ -126,14 +126,14 @@ TEST_F(Windowed, ARecordedRunReplaysHeadlessToTheSameScreen) {
 
 TEST_F(Windowed, TenRealKeyTapsMakeTheBindingsFile) {
     xvfb::Windowed setup(display, {program("zrvsetup")}, folder.path);
-    ASSERT_TRUE(setup.focus("zrvsetup")) << setup.err();
+    ASSERT_TRUE(setup.focus("Zorvane keys")) << setup.err();
     pause_ms(900);  // "Wait... initializing" takes half a second
     for (const char* key : {"q", "w", "e", "r", "t", "y", "u", "i", "o", "p"}) {
         setup.keys(std::string("key ") + key);
         pause_ms(700);  // each prompt keeps listening for half a second after its key
     }
     // The listing stays on the screen until a key is pressed; the keys are saved meanwhile.
-    ASSERT_TRUE(setup.focus("zrvsetup - press a key to close")) << setup.err();
+    ASSERT_TRUE(setup.focus("Zorvane keys - press a key to close")) << setup.err();
     EXPECT_EQ(folder.read("zorvane.kbd"), std::string("\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19", 10));
     EXPECT_EQ(setup.wait(1), -1) << "the window closed before a key was pressed";
     setup.keys("key space");

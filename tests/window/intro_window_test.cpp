@@ -64,10 +64,10 @@ TEST(IntroWindow, ScreenshotWindowPictureAndCpuUse) {
     // The window appears, then Alt+P while the cube turns.
     std::string window;
     for (int i = 0; i < 100 && window.empty(); ++i) {
-        window = display.run("xdotool search --name '^zrvintro$'");
+        window = display.run("xdotool search --name '^Zorvane intro$'");
         if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_FALSE(window.empty()) << "no window named zrvintro; its stderr: " << folder.read("intro.err");
+    EXPECT_FALSE(window.empty()) << "no window named \"Zorvane intro\"; its stderr: " << folder.read("intro.err");
     const std::string id = window.substr(0, window.find('\n'));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     display.run("xdotool windowfocus --sync " + id + " key alt+p");
