@@ -124,6 +124,93 @@ TEST_F(Windowed, ARecordedRunReplaysHeadlessToTheSameScreen) {
     EXPECT_EQ(window.palette, replayed.palette);
 }
 
+// Paused in the middle of a match for a while, with keys pressed and let go meanwhile: the
+// frames stand still, and the recording replays headless to the same screen as if no pause had been.
+TEST_F(Windowed, APausedRecordedRunReplaysHeadlessToTheSameScreen) {
+    const std::string recording = (folder / "recorded.txt").string();
+    xvfb::Windowed game(display,
+                        {program("zorvane"), "--record", recording, "--until", "#250", "--screen-out",
+                         (folder / "window.png").string(), "--screenshot-dir", folder.path.string()},
+                        folder.path);
+    ASSERT_TRUE(game.focus("Zorvane")) << game.err();
+    pause_ms(1200);
+    game.keys("key space");
+    pause_ms(400);
+    game.keys("keydown a");
+    pause_ms(300);
+    game.keys("key Pause");
+    pause_ms(200);
+    game.keys("keyup a keydown d keydown Up key alt+p");
+    pause_ms(500);
+    game.keys("key alt+p keyup Up");
+    pause_ms(200);
+    game.keys("key Pause");  // d is still held, but was pressed while paused
+    pause_ms(400);
+    game.keys("keyup d keydown s");
+    pause_ms(150);
+    game.keys("keyup s");
+    EXPECT_EQ(game.wait(30), 0) << game.err();
+
+    Shot first, second;
+    ASSERT_TRUE(read_png((folder / "zorvane-001.png").string(), first)) << game.err();
+    ASSERT_TRUE(read_png((folder / "zorvane-002.png").string(), second)) << game.err();
+    EXPECT_TRUE(is_match_frame(first));
+    EXPECT_EQ(first.pixels, second.pixels) << "half a second paused: the frame stands";
+    const std::string keys = folder.read("recorded.txt");
+    for (const char* never : {"down D", "down Up", "down LAlt", "down P"})
+        EXPECT_EQ(keys.find(never), std::string::npos) << never << " was pressed while paused:\n" << keys;
+    EXPECT_NE(keys.find("up A"), std::string::npos) << keys;
+
+    const auto replay = scenario::run(folder, "zorvane", {"--headless", "--input", recording, "--until", "#250",
+                                                          "--screen-out", (folder / "replay.png").string()});
+    EXPECT_EQ(replay.status, 0) << replay.err;
+    Shot window, replayed;
+    ASSERT_TRUE(read_png((folder / "window.png").string(), window)) << game.err();
+    ASSERT_TRUE(read_png((folder / "replay.png").string(), replayed));
+    EXPECT_TRUE(is_match_frame(window));
+    EXPECT_EQ(window.pixels, replayed.pixels) << keys;
+}
+
+// The same match on each path: the picture through the GPU (Mesa's OpenGL in software here) and
+// in the window's own surface, what each costs, and --stats of each.
+TEST_F(Windowed, AMatchOnEachPathKeepsItsPaceAndSaysHowItPresented) {
+    for (const char* renderer : {"software", "gpu"}) {
+        xvfb::Windowed game(display, {program("zorvane"), "--renderer", renderer, "--stats", "--until", "6000"},
+                            folder.path);
+        ASSERT_TRUE(game.focus("Zorvane")) << game.err();
+        pause_ms(1300);
+        game.keys("key space");
+        pause_ms(500);
+        const double cpu_start = game.cpu_seconds();
+        game.keys("keydown a keydown Left");
+        pause_ms(3000);
+        const double cpu = (game.cpu_seconds() - cpu_start) / 3.0;
+        game.keys("keyup a keyup Left");
+        EXPECT_EQ(game.wait(20), 0) << game.err();
+        const std::string err = game.err();
+        double copies = 0, presents = 0, least = 0, median = 0, most = 0;
+        char path[64] = {};
+        const auto at = err.find("zorvane: ");
+        ASSERT_NE(at, std::string::npos) << err;
+        ASSERT_EQ(std::sscanf(err.c_str() + at,
+                              "zorvane: %lf copies a second, %lf presents a second; between presents least %lf ms, "
+                              "median %lf ms, most %lf ms (%63[^)])",
+                              &copies, &presents, &least, &median, &most, path),
+                  6)
+            << err;
+        std::printf("zorvane in a window, %s path (%s): %.1f%% of one core in a match; %s\n", renderer, path, 100 * cpu,
+                    err.substr(at + 9, err.find('\n', at) - at - 9).c_str());
+        EXPECT_EQ(std::string(path).rfind(renderer, 0), 0u) << path;
+        EXPECT_NEAR(copies, 70, 1.5) << renderer << ": the machine keeps its pace";
+        EXPECT_GT(presents, 40) << renderer;
+        EXPECT_LE(presents, 71) << renderer;
+        EXPECT_LE(least, median);
+        EXPECT_LE(median, most);
+        EXPECT_GT(median, 10) << renderer;
+        EXPECT_LT(median, 25) << renderer;
+    }
+}
+
 TEST_F(Windowed, TenRealKeyTapsMakeTheBindingsFile) {
     xvfb::Windowed setup(display, {program("zrvsetup")}, folder.path);
     ASSERT_TRUE(setup.focus("Zorvane keys")) << setup.err();

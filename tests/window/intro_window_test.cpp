@@ -133,3 +133,25 @@ TEST(IntroWindow, WithoutADisplayItSaysSoAndEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// --any-key-ends: Shift alone is no key pressed; the first key is, and the intro ends there.
+TEST(IntroWindow, AnyKeyEndsTheIntroAtTheFirstKey) {
+    ASSERT_TRUE(on_path("Xvfb") && on_path("xdotool"));
+    scenario::Folder folder("intro-any-key");
+    VirtualDisplay display;
+    std::string error;
+    ASSERT_TRUE(display.start(folder.path, error)) << error;
+    const auto started = Clock::now();
+    Windowed intro(display, {(fs::path(ZRV_RUN_DIR) / "zrvintro").string(), "--any-key-ends"}, folder.path);
+    ASSERT_TRUE(intro.focus("Zorvane intro")) << intro.err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    intro.keys("key shift");
+    EXPECT_EQ(intro.wait(1), -1) << "Shift alone ended the intro";
+    intro.keys("key x");
+    EXPECT_EQ(intro.wait(5), 0) << intro.err();
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(5)) << "the whole intro lasts longer than 6 s";
+}
+
+}  // namespace
