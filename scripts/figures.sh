@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Prints the performance figures of the README: the cost of a frame against the least a frame
-# must do, headless frame rates at --speed max, CPU use in a window, and input latency.
+# must do, headless frame rates at --speed max, CPU use in a window, input latency, and a match
+# in a window on each path (the GPU's and the window's own surface) with what --stats says of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -39,5 +40,14 @@ rate() {  # frames, then the command
 (cd "$run" && printf 'busy match: ' && rate 50000 ./zorvane --headless --speed max --input "$work/busy.txt" --until '#50000')
 
 echo "== CPU use in a window at the default pace, and input latency =="
-"$build/tests/test_window" --gtest_filter='IntroWindow.*:Windowed.AMatch*' 2>/dev/null | grep -E '% of one core'
+"$build/tests/test_window" --gtest_filter='IntroWindow.Screenshot*:Windowed.AMatchStarted*' 2>/dev/null | grep -E '% of one core'
 "$build/tests/test_scenario" --gtest_filter='Latency.*' 2>/dev/null | grep -E '^input latency'
+
+echo "== A match in a window on each path, and --stats, under Xvfb (Mesa's OpenGL in software for the GPU) =="
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+for renderer in software gpu; do
+  DISPLAY=":$(head -1 "$work/display")" scripts/window_match.sh "$run" "$renderer"
+done

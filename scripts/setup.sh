@@ -4,14 +4,16 @@ set -euo pipefail
 
 # clang with its runtimes (libFuzzer, its sanitizers) and llvm's symbolizer for the fuzz preset;
 # gcc brings the sanitize preset's own.
+# Mesa's OpenGL done in software (libgl1-mesa-dri) stands in for a GPU in the window tests.
 # "setup.sh play" installs only what building the programs needs; "setup.sh web" what building
 # the browser build and testing it in Debian's chromium need (playwright-core comes from npm and
 # downloads no browser).
 case "${1:-}" in
-  play) packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev) ;;
+  play) packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev) ;;
   web) packages=(cmake ninja-build emscripten binaryen node-acorn nodejs chromium) ;;
-  *) packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev
-               googletest libgtest-dev libbenchmark-dev xvfb xdotool clang libclang-rt-14-dev llvm) ;;
+  *) packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev
+               googletest libgtest-dev libbenchmark-dev xvfb xdotool libgl1-mesa-dri
+               clang libclang-rt-14-dev llvm) ;;
 esac
 
 missing=()

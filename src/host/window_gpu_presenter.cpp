@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "window_layout.h"
-#include "window_size.h"
+#include "window_system.h"
 
 namespace host {
 
@@ -29,6 +29,10 @@ bool drawn_in_software(SDL_Renderer* renderer) {
 
 std::unique_ptr<GpuPresenter> GpuPresenter::open(SDL_Window* window, bool vsync, bool even_in_software,
                                                  std::string& why) {
+    if (!even_in_software && !display_may_accelerate(window)) {
+        why = "the display draws in software";
+        return nullptr;
+    }
     SDL_Renderer* renderer =
         SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
     if (!renderer) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "window_size.h"
+#include "window_system.h"
 
 namespace host {
 
