@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "data_folders.h"
 #include "end_files.h"
 #include "hosts.h"
 #include "options.h"
@@ -40,16 +41,21 @@ int host_main(int argc, char** argv, const char* program, pc::Entry entry) {
         std::fputs(usage(program).c_str(), stdout);
         return 0;
     }
+    if (parsed.version) {
+        std::printf("%s %s\n", program, ZRV_VERSION);
+        return 0;
+    }
     Options& options = parsed.options;
     options.program = program;
+    const DataFolders folders = data_folders(options.data_dir, this_process());
+    if (!folders.error.empty()) return fail(program, folders.error);
     const std::unique_ptr<Host> host = make_host(options.host);
     if (!host) return fail(program, "this build has no " + options.host + " host (try --help)");
     RunControl control(*host, options, write_end_files);
     std::string error, ended;
     if (!control.start(error) || !host->start(options, error)) return fail(program, error);
 
-    pc::Settings settings{options.speed};
-    if (!options.data_dir.empty()) settings.drive.writable = options.data_dir;
+    const pc::Settings settings{options.speed, folders.drive};
     int status = pc::run(control, settings, entry, &ended);
     if (!ended.empty()) std::fprintf(stderr, "%s: %s\n", program, ended.c_str());
     if (!control.output_errors().empty()) {

@@ -1,0 +1,87 @@
+#include "data_folders.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace host {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_folder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The folder and each missing parent, made for the player alone as the base directory rules
+// ask; false with the reason.
+bool make_folders(const fs::path& folder, std::string& why) {
+    fs::path so_far;
+    for (const fs::path& part : folder) {
+        so_far /= part;
+        if (is_folder(so_far) || ::mkdir(so_far.c_str(), 0700) == 0) continue;
+        if (errno != EEXIST) {
+            why = std::strerror(errno);
+            return false;
+        }
+        if (is_folder(so_far)) continue;  // made meanwhile by another
+        why = so_far == folder ? "a file of that name is in the way" : so_far.string() + " is not a folder";
+        return false;
+    }
+    return true;
+}
+
+// Where the base directory rules keep a user's data; empty when the environment names none.
+std::string user_data_home(const Surroundings& around) {
+    if (around.xdg_data_home && around.xdg_data_home[0] == '/') return around.xdg_data_home;
+    if (around.home && around.home[0] != '\0') return (fs::path(around.home) / ".local/share").string();
+    return {};
+}
+
+}  // namespace
+
+Surroundings this_process() {
+    Surroundings around;
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) around.executable = self.string();
+    around.xdg_data_home = std::getenv("XDG_DATA_HOME");
+    around.home = std::getenv("HOME");
+    return around;
+}
+
+DataFolders data_folders(const std::string& data_dir, const Surroundings& around) {
+    DataFolders chosen;
+    if (!data_dir.empty()) {
+        chosen.drive.writable = data_dir;
+        return chosen;
+    }
+    const fs::path bin = fs::path(around.executable).parent_path();
+    if (around.executable.empty() || bin.filename() != "bin") return chosen;  // a run folder: here
+
+    const std::string installed = (bin.parent_path() / "share" / "zorvane").string();
+    if (!is_folder(installed)) {
+        chosen.error = "the installed data folder " + installed + " is missing (or not a folder)";
+        return chosen;
+    }
+    const std::string data_home = user_data_home(around);
+    if (data_home.empty()) {
+        chosen.error = "no folder for the player's files: neither XDG_DATA_HOME nor HOME is set";
+        return chosen;
+    }
+    const std::string player = (fs::path(data_home) / "zorvane").string();
+    if (std::string why; !make_folders(player, why)) {
+        chosen.error = "the player's folder " + player + " cannot be made: " + why;
+        return chosen;
+    }
+    chosen.drive.writable = player;
+    chosen.drive.read_only = {installed};
+    return chosen;
+}
+
+}  // namespace host
