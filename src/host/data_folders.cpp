@@ -13,6 +13,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Where an installed program's data is, by the folder the program is installed in: the usual
+// layout, and Debian's for games.
+struct Layout {
+    const char* programs;
+    const char* data;  // from the prefix, the folder above the programs
+};
+constexpr Layout layouts[] = {{"bin", "share/zorvane"}, {"games", "share/games/zorvane"}};
+
 bool is_folder(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -61,10 +69,13 @@ DataFolders data_folders(const std::string& data_dir, const Surroundings& around
         chosen.drive.writable = data_dir;
         return chosen;
     }
-    const fs::path bin = fs::path(around.executable).parent_path();
-    if (around.executable.empty() || bin.filename() != "bin") return chosen;  // a run folder: here
+    const fs::path programs = fs::path(around.executable).parent_path();
+    const Layout* layout = nullptr;
+    for (const Layout& l : layouts)
+        if (!around.executable.empty() && programs.filename() == l.programs) layout = &l;
+    if (!layout) return chosen;  // a build's run folder: here
 
-    const std::string installed = (bin.parent_path() / "share" / "zorvane").string();
+    const std::string installed = (programs.parent_path() / layout->data).string();
     if (!is_folder(installed)) {
         chosen.error = "the installed data folder " + installed + " is missing (or not a folder)";
         return chosen;

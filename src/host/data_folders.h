@@ -1,9 +1,11 @@
 // Where the programs' files are: the machine's drive as the host sets it up before a run.
 //
 // A program started from a build's run folder keeps its files in the current directory, as it
-// always has. An installed one (its executable in a folder named bin) writes the player's own
-// files to the player's folder and reads the installed data after it, found from the
-// executable's own place, so that any prefix works. --data-dir names one folder for everything.
+// always has. An installed one writes the player's own files to the player's folder and reads
+// the installed data after it, found from the executable's own place, so that any prefix works:
+// <prefix>/bin/zorvane reads <prefix>/share/zorvane, and in Debian's layout for games
+// <prefix>/games/zorvane reads <prefix>/share/games/zorvane. An executable in a folder of any
+// other name is in a run folder. --data-dir names one folder for everything.
 #pragma once
 
 #include <string>

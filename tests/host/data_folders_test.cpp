@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An installed tree, a run folder, a stray program in a bin folder of its own, a home, and files
+// An installed tree in each layout, a run folder, a stray program in a bin folder of its own, a home, and files
 // where folders would go, all in a folder of the test's own.
 class DataFolders : public testing::Test {
 protected:
@@ -24,9 +24,10 @@ protected:
 
     DataFolders() {
         fs::remove_all(root);
-        for (const char* folder : {"prefix/bin", "prefix/share/zorvane", "run", "stray/bin", "home"})
+        for (const char* folder : {"prefix/bin", "prefix/share/zorvane", "debian/games", "debian/share/games/zorvane", "run", "stray/bin",
+                                   "home"})
             fs::create_directories(root / folder);
-        for (const char* file : {"prefix/bin/zorvane", "run/zorvane", "stray/bin/zorvane", "file", "zorvane"})
+        for (const char* file : {"prefix/bin/zorvane", "debian/games/zorvane", "run/zorvane", "stray/bin/zorvane", "file", "zorvane"})
             std::ofstream(root / file) << "";
     }
     ~DataFolders() override { fs::remove_all(root); }
@@ -49,6 +50,8 @@ TEST_F(DataFolders, WhereTheFilesAreInEachSetting) {
         {"--data-dir chooses when installed too", installed, "mine", {}, home, "mine", {}, ""},
         {"installed: the player's folder under HOME, then the installed data", installed, "", {}, home,
          home + "/.local/share/zorvane", {data}, ""},
+        {"installed in Debian's layout for games", r + "/debian/games/zorvane", "", {}, home,
+         home + "/.local/share/zorvane", {r + "/debian/share/games/zorvane"}, ""},
         {"an absolute XDG_DATA_HOME is the player's data home", installed, "", r + "/xdg", home, r + "/xdg/zorvane",
          {data}, ""},
         {"an empty XDG_DATA_HOME counts as unset", installed, "", "", home, home + "/.local/share/zorvane", {data}, ""},
