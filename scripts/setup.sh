@@ -4,16 +4,24 @@ set -euo pipefail
 
 # clang with its runtimes (libFuzzer, its sanitizers) and llvm's symbolizer for the fuzz preset;
 # gcc brings the sanitize preset's own.
-# "setup.sh play" installs only what building the programs needs.
-packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev)
-if [ "${1:-}" != "play" ]; then
-  packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool clang libclang-rt-14-dev llvm)
-fi
+# "setup.sh play" installs only what building the programs needs; "setup.sh web" what building
+# the browser build and testing it in Debian's chromium need (playwright-core comes from npm and
+# downloads no browser).
+case "${1:-}" in
+  play) packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev) ;;
+  web) packages=(cmake ninja-build emscripten binaryen node-acorn nodejs chromium) ;;
+  *) packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev
+               googletest libgtest-dev libbenchmark-dev xvfb xdotool clang libclang-rt-14-dev llvm) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Some Node.js packages bring npm with them; Debian's own comes apart.
+if [ "${1:-}" = web ] && ! command -v npm >/dev/null; then
+  missing+=(npm)
+fi
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi

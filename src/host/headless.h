@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host.h"
-#include "keyscript.h"
+#include "scripted_keys.h"
 
 namespace host {
 
@@ -20,10 +20,7 @@ public:
 
 private:
     Options options_;
-    std::vector<KeyEvent> events_;
-    std::size_t next_ = 0;
-    bool release_next_ = false;  // an open wait reached a copy-stamped event: deliver it now
-    bool due(const KeyEvent& e, const pc::BusPoint& at) const;
+    ScriptedKeys keys_;
 };
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "end_files.h"
 #include "hosts.h"
 #include "options.h"
 #include "run_control.h"
@@ -43,7 +44,7 @@ int host_main(int argc, char** argv, const char* program, pc::Entry entry) {
     options.program = program;
     const std::unique_ptr<Host> host = make_host(options.host);
     if (!host) return fail(program, "this build has no " + options.host + " host (try --help)");
-    RunControl control(*host, options);
+    RunControl control(*host, options, write_end_files);
     std::string error, ended;
     if (!control.start(error) || !host->start(options, error)) return fail(program, error);
 

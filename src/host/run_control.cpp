@@ -23,7 +23,8 @@ struct RecordingSink final : pc::KeySink {
 
 }  // namespace
 
-RunControl::RunControl(host::Host& inner, const Options& options) : inner_(inner), options_(options) {}
+RunControl::RunControl(host::Host& inner, const Options& options, EndFiles end_files)
+    : inner_(inner), options_(options), end_files_(end_files) {}
 
 bool RunControl::start(std::string& error) {
     if (options_.until && options_.until->kind == Stamp::ms && inner_.real_time())
@@ -65,7 +66,7 @@ void RunControl::finished(const pc::ScreenView& screen) {
         recorder_.close();
         recording_ = false;
     }
-    output_errors_ = write_end_files(options_, screen);
+    if (end_files_) output_errors_ = end_files_(options_, screen);
     final_text_ = screen.mode == 3 ? text_screen_lines(screen) : "";
     inner_.finished(screen);
 }

@@ -14,7 +14,11 @@ namespace host {
 
 class RunControl final : public pc::Host {
 public:
-    RunControl(host::Host& inner, const Options& options);
+    // What writes --screen-out and --text-out at the end (end_files.h); a host that has no files
+    // of its own (the browser) passes none, and then takes no such options.
+    using EndFiles = std::string (*)(const Options& options, const pc::ScreenView& screen);
+
+    RunControl(host::Host& inner, const Options& options, EndFiles end_files);
     // Opens the recording; false with a one-line message.
     bool start(std::string& error);
     void pump(const pc::BusPoint& at, pc::KeySink& keys) override;
@@ -30,6 +34,7 @@ public:
 private:
     host::Host& inner_;  // named in full: inside this class "Host" is the base's own name
     Options options_;
+    EndFiles end_files_;
     Recorder recorder_;
     bool recording_ = false;
     std::optional<std::chrono::steady_clock::time_point> until_real_;

@@ -1,4 +1,4 @@
-// What both hosts do about the end of a run: --until, and the files written at the end.
+// Stamps against bus points (--until, key scripts), and the words for a file not written.
 #pragma once
 
 #include <string>
@@ -17,9 +17,5 @@ uint64_t stamp_count(double count);
 
 // "cannot write "<path>": <reason>", saying the path once even when the reason names it too.
 std::string write_failure(const std::string& path, const std::string& error);
-
-// --screen-out and --text-out: the screen as PNG, the text screen as text. Returns the
-// failures, one line each ("" when all went well).
-std::string write_end_files(const Options& options, const pc::ScreenView& screen);
 
 }  // namespace host

@@ -1,3 +1,4 @@
+#include "host/end_files.h"
 #include "host/headless.h"
 #include "host/run_control.h"
 
@@ -44,7 +45,7 @@ protected:
         options.host = "headless";
         options.host_bit = headless_host;
         options.input = (dir / "keys.txt").string();
-        control = std::make_unique<RunControl>(host, options);
+        control = std::make_unique<RunControl>(host, options, write_end_files);
         std::string error;
         ASSERT_TRUE(control->start(error) && host.start(options, error)) << error;
     }
@@ -245,7 +246,7 @@ TEST_F(HeadlessOutput, TheEndWritesTheScreenAndItsTextOrSaysWhyNot) {
     HeadlessHost other_host;
     o.screen_out = (dir / "missing" / "end.png").string();
     o.text_out = (dir / "missing" / "end.txt").string();
-    RunControl other(other_host, o);
+    RunControl other(other_host, o, write_end_files);
     std::string error;
     ASSERT_TRUE(other.start(error) && other_host.start(o, error)) << error;
     other.finished(screen());

@@ -10,6 +10,7 @@
 
 #include "game/game.h"
 #include "game/title.h"
+#include "host/end_files.h"
 #include "host/headless.h"
 #include "host/run_control.h"
 #include "intro/zrvintro.h"
@@ -34,7 +35,7 @@ int run_headless(pc::Entry entry, const support::Folder& folder, const fs::path&
         EXPECT_TRUE(host::parse_stamp(until, *options.until)) << until;
     }
     host::HeadlessHost headless;
-    host::RunControl control(headless, options);
+    host::RunControl control(headless, options, host::write_end_files);
     std::string error;
     EXPECT_TRUE(control.start(error) && headless.start(options, error)) << error;
     return pc::run(control, pc::Settings{options.speed, pc::Drive{folder.path.string(), {}}}, entry);

@@ -1,0 +1,144 @@
+#include "web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+
+#include "host/browser_keys.h"
+
+// The page's side, in page.js: it draws RGBA pixels on its canvas, counts copies and shows
+// standard error. Missing callbacks are no fault: a page may leave any of them out.
+EM_JS(void, zrv_page_draw, (const uint8_t* rgba, int width, int height),
+      { if (Module.zrvDraw) Module.zrvDraw(rgba, width, height); });
+EM_JS(void, zrv_page_copied, (double copies), { if (Module.zrvCopied) Module.zrvCopied(copies); });
+EM_JS(void, zrv_page_stderr, (const char* line), { if (Module.zrvStderr) Module.zrvStderr(UTF8ToString(line)); });
+
+namespace web {
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+
+// A key may wake a wait at most this late; also how long an open wait sleeps before it looks
+// again (the machine stays in charge of the wait).
+constexpr auto slice = milliseconds(16);
+// A scripted run hands control back this often, so that the page shows it and stays alive.
+constexpr auto yield_interval = milliseconds(50);
+
+}  // namespace
+
+WebHost::WebHost(std::vector<host::KeyEvent> script, bool scripted) : scripted_(scripted) {
+    script_.start(std::move(script), scripted);
+}
+
+bool WebHost::start(const host::Options& options, std::string&) {
+    pacer_ = host::Pacer(options.speed);
+    return true;
+}
+
+void WebHost::draw(const pc::ScreenView& screen, bool force) {
+    if (!force && drawn_ && screen.version == drawn_version_) return;
+    // A scripted run is compared with the native screenshots, which show no cursor.
+    host::render_pixels(screen, !scripted_, frame_);
+    rgba_.resize(frame_.argb.size() * 4);
+    uint8_t* out = rgba_.data();
+    for (const uint32_t pixel : frame_.argb) {
+        *out++ = static_cast<uint8_t>(pixel >> 16);
+        *out++ = static_cast<uint8_t>(pixel >> 8);
+        *out++ = static_cast<uint8_t>(pixel);
+        *out++ = 0xFF;
+    }
+    zrv_page_draw(rgba_.data(), frame_.width, frame_.height);
+    drawn_ = true;
+    drawn_version_ = screen.version;
+}
+
+bool WebHost::sleep_until(Clock::time_point deadline) {
+    for (;;) {
+        if (keys_.has_bytes()) return true;
+        const auto now = Clock::now();
+        if (now >= deadline) return false;
+        const auto left = std::min<Clock::duration>(deadline - now, slice);
+        emscripten_sleep(static_cast<unsigned>(std::chrono::duration_cast<milliseconds>(left).count()));
+    }
+}
+
+void WebHost::yield_now_and_then() {
+    const auto now = Clock::now();
+    if (now - last_yield_ < yield_interval) return;
+    if (have_screen_) draw(screen_, false);
+    zrv_page_copied(static_cast<double>(copies_));
+    emscripten_sleep(0);
+    last_yield_ = Clock::now();
+}
+
+void WebHost::pump(const pc::BusPoint& at, pc::KeySink& keys) {
+    if (scripted_) {
+        script_.pump(at, keys);
+        yield_now_and_then();
+    } else {
+        keys_.hand_in(keys);
+    }
+}
+
+int64_t WebHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) {
+    if (scripted_) return script_.wait(kind, at, until_ns);
+    if (keys_.has_bytes()) return kind == pc::WaitKind::input ? at.time_ns : std::min(at.time_ns, until_ns);
+    if (have_screen_) draw(screen_, false);
+    const auto start = Clock::now();
+    const auto machine_time_now = [&] {
+        return at.time_ns + std::chrono::duration_cast<nanoseconds>(Clock::now() - start).count();
+    };
+    switch (kind) {
+    case pc::WaitKind::delay:
+        if (until_ns <= at.time_ns) return until_ns;
+        if (!sleep_until(start + nanoseconds(until_ns - at.time_ns))) return until_ns;
+        return std::min(machine_time_now(), until_ns);
+    case pc::WaitKind::pace: {
+        const auto slot = pacer_.next_slot();
+        if (!slot || !sleep_until(*slot)) return until_ns;
+        return std::min(machine_time_now(), until_ns - 1);  // woken by a key: delivered, then asked again
+    }
+    case pc::WaitKind::input:
+        sleep_until(start + slice);
+        return at.time_ns;
+    }
+    return until_ns;
+}
+
+void WebHost::copied(const pc::ScreenView& screen, const pc::BusPoint& at) {
+    screen_ = screen;
+    have_screen_ = true;
+    copies_ = at.copies;
+    if (scripted_) return;
+    pacer_.copied(Clock::now());
+    draw(screen, false);
+    zrv_page_copied(static_cast<double>(copies_));
+}
+
+void WebHost::screen_changed(const pc::ScreenView& screen) {
+    screen_ = screen;
+    have_screen_ = true;
+}
+
+void WebHost::finished(const pc::ScreenView& screen) {
+    draw(screen, true);
+    zrv_page_copied(static_cast<double>(copies_));
+}
+
+void page_stderr(const std::string& line) { zrv_page_stderr(line.c_str()); }
+
+void WebHost::diagnostic(const std::string& line) { page_stderr(line); }
+
+int WebHost::key(const char* code, bool down, bool repeat, bool alt) {
+    const host::SetOneKey key = host::key_for_browser_code(code);
+    if (key.make == 0) return 0;
+    if (!down) {
+        keys_.up(key);
+        return 1;
+    }
+    return keys_.down(key, alt, repeat) == host::KeyFeed::Hotkey::fullscreen ? 2 : 1;
+}
+
+}  // namespace web

@@ -1,0 +1,63 @@
+// The browser host: the screen on the page's canvas, the page's keys as set-1 bytes, the
+// browser's clock. Where the machine waits, control goes back to the browser (an Asyncify sleep)
+// and comes back on a timer, so the page stays alive and a paced run uses little CPU.
+//
+// With a key script it runs in virtual time instead, as the headless host does, handing control
+// back now and then so that the page can show how far it got.
+#pragma once
+
+#include <chrono>
+#include <vector>
+
+#include "host/host.h"
+#include "host/key_feed.h"
+#include "host/pacer.h"
+#include "host/render.h"
+#include "host/scripted_keys.h"
+
+namespace web {
+
+// A line on the page, where the program's standard error is shown.
+void page_stderr(const std::string& line);
+
+class WebHost final : public host::Host {
+public:
+    // `script`: none for the page's own keys in real time.
+    WebHost(std::vector<host::KeyEvent> script, bool scripted);
+    bool start(const host::Options& options, std::string& error) override;
+    bool real_time() const override { return !scripted_; }
+    void pump(const pc::BusPoint& at, pc::KeySink& keys) override;
+    int64_t wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) override;
+    void copied(const pc::ScreenView& screen, const pc::BusPoint& at) override;
+    void screen_changed(const pc::ScreenView& screen) override;
+    void finished(const pc::ScreenView& screen) override;
+    void diagnostic(const std::string& line) override;
+
+    // A key of the page: 0 when the machine's keyboard has no such key, 1 when it went to the
+    // machine, 2 for Alt+Enter, which is the page's (full screen).
+    int key(const char* code, bool down, bool repeat, bool alt);
+    void release_all() { keys_.release_all(); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool scripted_;
+    host::ScriptedKeys script_;
+    host::KeyFeed keys_;
+    host::Pacer pacer_{0};
+    pc::ScreenView screen_{};
+    bool have_screen_ = false;
+    uint64_t drawn_version_ = 0;
+    bool drawn_ = false;
+    uint64_t copies_ = 0;
+    Clock::time_point last_yield_ = Clock::now();
+    host::PixelFrame frame_;
+    std::vector<uint8_t> rgba_;
+
+    void draw(const pc::ScreenView& screen, bool force);
+    // Hands control to the browser for `ms` milliseconds of real time at most, coming back early
+    // when a key arrives; true when one did.
+    bool sleep_until(Clock::time_point deadline);
+    void yield_now_and_then();
+};
+
+}  // namespace web
