@@ -37,9 +37,17 @@ async function waitForTitle(page) {
 // From the title: Space starts a match, whose panel is the native one at its start.
 async function startMatch(env, page) {
   const title = await waitForTitle(page);
-  await page.keyboard.press('Space');
+  await tap(page, 'Space');
   await waitForCanvas(page, 'the start of a match', (image) => image.width === 320 && panel(image) === matchStartPanel(env));
   return title;
+}
+
+// A press as a hand makes it: the game looks at its keys once a frame, so a key let go before
+// the next frame was never down for it.
+async function tap(page, code) {
+  await page.keyboard.down(code);
+  await page.waitForTimeout(100);
+  await page.keyboard.up(code);
 }
 
 // Holds a key for a while: whether each player's ship turned meanwhile.
@@ -93,9 +101,7 @@ async function pressOwnKeys(page) {
   await waitForCanvas(page, 'the setup', (image) => image.width === 640, 20000);
   await page.waitForTimeout(1000);  // the first prompt waits half a second before it listens
   for (const code of ownKeys) {
-    await page.keyboard.down(code);
-    await page.waitForTimeout(100);
-    await page.keyboard.up(code);
+    await tap(page, code);
     await page.waitForTimeout(900);
   }
   await waitForState(page, 'the end of the setup', () => window.zorvane.ended, 15000);
@@ -142,27 +148,29 @@ export const cases = [
       await expectSteers(page, 'ArrowLeft', 2);
       check(!await turning(page, 1) && !await turning(page, 2), 'a ship kept turning with no key held');
       for (const code of ['ArrowLeft', 'Tab', 'F1']) {
-        await page.keyboard.press(code);
+        await tap(page, code);
         check(await prevented(page, code), `${code} during a run was left to the browser`);
       }
 
       const fullscreen = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
       for (const expected of ['stage', null]) {
-        await page.keyboard.press('Alt+Enter');
+        await page.keyboard.down('Alt');
+        await tap(page, 'Enter');
+        await page.keyboard.up('Alt');
         await page.waitForFunction((e) => (document.fullscreenElement?.id ?? null) === e, expected, { timeout: 5000 })
           .catch(async () => check(false, `Alt+Enter: full screen is ${await fullscreen()}, not ${expected}`));
       }
 
-      await page.keyboard.press('Escape');
+      await tap(page, 'Escape');
       await waitForCanvas(page, 'the title again', (image) => image.width === 320 && whole(image) === whole(title));
 
-      await page.keyboard.press('KeyX');
+      await tap(page, 'KeyX');
       await waitForState(page, 'the end of the game', () => window.zorvane.ended);
       const state = await pageState(page);
       check(state.status === 0, `the game ended with ${state.status}`);
       check(await page.isVisible('#launcher') && !await page.isDisabled('#play'), 'the launcher did not come back');
       check((await readCanvas(page)).width === 640, 'the canvas did not keep the last (text) screen');
-      await page.keyboard.press('ArrowDown');
+      await tap(page, 'ArrowDown');
       check(!await prevented(page, 'ArrowDown'), 'with no program running, the page still kept keys from the browser');
     },
   },
@@ -206,9 +214,9 @@ export const cases = [
       check(/your own keys/.test((await keysNote(page)).text), 'after a reload the page does not tell of the own keys');
       await playWithOwnKeys(env, page);
 
-      await page.keyboard.press('Escape');
+      await tap(page, 'Escape');
       await waitForTitle(page);
-      await page.keyboard.press('KeyX');
+      await tap(page, 'KeyX');
       await launcherReady(page);
       await page.click('#reset');
       await page.waitForFunction(() => /default keys are back/.test(document.getElementById('keys-note').textContent), null, { timeout: 5000 });

@@ -90,6 +90,21 @@
       stage.requestFullscreen().catch((error) => console.warn('full screen refused:', error));
     }
   }
+
+  // In full screen the browser takes Esc to leave it, and Esc also ends a match. While a
+  // program runs Esc is the program's (where the browser can lock the keyboard; holding Esc
+  // still leaves full screen); between runs it is the browser's again.
+  function escapeToProgram() {
+    const keyboard = navigator.keyboard;
+    if (!keyboard?.lock) return;
+    if (running && document.fullscreenElement) {
+      keyboard.lock().catch(() => {});
+    } else {
+      keyboard.unlock();
+    }
+  }
+  document.addEventListener('fullscreenchange', escapeToProgram);
+
   $('fullscreen').addEventListener('click', () => {
     toggleFullscreen();
     if (running) canvas.focus({ preventScroll: true });
@@ -97,12 +112,34 @@
 
   // --- The keys -----------------------------------------------------------------------------
 
+  // A run sleeps (Asyncify) between its bus points, and emscripten's ccall made meanwhile hands
+  // back a promise of the run's end instead of the result: keys go to the exports directly,
+  // the code as a C string on the module's stack.
+  function keyToMachine(code, down, repeat, alt) {
+    const text = new TextEncoder().encode(code);
+    const stack = machine.stackSave();
+    try {
+      const at = machine.stackAlloc(text.length + 1);
+      machine.HEAPU8.set(text, at);
+      machine.HEAPU8[at + text.length] = 0;
+      return machine._zrv_key(at, down, repeat, alt);
+    } finally {
+      machine.stackRestore(stack);
+    }
+  }
+
   // The machine says what it took: 1 a key of its keyboard (the browser must not also scroll,
   // tab or open help with it), 2 Alt+Enter, the page's own; 0 leaves the key to the browser.
   function onKey(event, down) {
-    if (!machine || !running) return;
-    const taken = machine.ccall('zrv_key', 'number', ['string', 'number', 'number', 'number'],
-      [event.code, down ? 1 : 0, event.repeat ? 1 : 0, event.altKey ? 1 : 0]);
+    if (!machine) return;
+    if (!running) {  // Alt+Enter is the page's between runs too
+      if (down && event.altKey && event.code === 'Enter' && !event.repeat) {
+        event.preventDefault();
+        toggleFullscreen();
+      }
+      return;
+    }
+    const taken = keyToMachine(event.code, down ? 1 : 0, event.repeat ? 1 : 0, event.altKey ? 1 : 0);
     if (taken === 0) return;
     event.preventDefault();
     event.stopPropagation();
@@ -114,7 +151,7 @@
   // Keys let go while the page had no focus never come up here: without this they would stay
   // down for the program.
   function releaseAll() {
-    if (machine && running) machine.ccall('zrv_release_all', null, [], []);
+    if (machine && running) machine._zrv_release_all();
   }
   window.addEventListener('blur', releaseAll);
   window.addEventListener('pagehide', releaseAll);
@@ -268,6 +305,7 @@
   async function launch(chosen, script = '', until = '') {
     if (!machine || running) return;
     running = true;
+    escapeToProgram();
     Object.assign(state, { copies: 0, ended: false, status: null });
     clearStderr();
     say($('status'), '');
@@ -289,6 +327,7 @@
       return;
     }
     running = false;
+    escapeToProgram();
     showRunning('');
     state.status = status;
     state.ended = true;
