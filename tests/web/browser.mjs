@@ -2,7 +2,14 @@
 // its state, read its canvas. Every wait has a bound and says what it waited for.
 import { accessSync, constants } from 'node:fs';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
+
+// From npm (package.json); it drives the system's Chromium and fetches no browser of its own.
+let chromium;
+try {
+  ({ chromium } = await import('playwright-core'));
+} catch {
+  throw new Error('playwright-core is not installed: run "npm ci" in the source folder first');
+}
 
 // ZRV_CHROMIUM, or chromium on PATH: Playwright must never fetch a browser of its own.
 export function findChromium() {
