@@ -128,11 +128,13 @@ std::string temp_suffix() {
 }
 
 // The writable folder's entries reach the disk: after a rename, the new name with the new file
-// behind it, and no longer the old one.
+// behind it, and no longer the old one. A file system that cannot flush a folder at all (it
+// says so with EINVAL) keeps its entries its own way; calling every save there a failure would
+// tell the player their keys were lost when they were not.
 int16_t flush_writable_folder() {
     const int fd = ::open(writable_folder(drive()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return fail_errno();
-    if (::fsync(fd) != 0) {
+    if (::fsync(fd) != 0 && errno != EINVAL) {
         const int error = errno;
         ::close(fd);
         return fail_with(error);

@@ -320,6 +320,18 @@ TEST(SetupSave, AFailedStepIsSaidAndKeepsTheOldKeys) {
     }
 }
 
+// A file system that cannot flush a folder at all keeps the new name its own way: that is no
+// failure, and saying one would send the player off believing their keys were lost.
+TEST(SetupSave, AFolderThatCannotBeFlushedStillSaves) {
+    Folder f("setup-no-folder-flush", false);
+    f.write("zorvane.kbd", old_keys);
+    f.write("keys.txt", taps(ten_keys));
+    const scenario::Result r = run_setup_with_fault(f, "unsupported fsync 2");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(f.read("zorvane.kbd"), ten_codes);
+}
+
 // Links planted in a folder others may write to: nothing behind them is read, made or changed.
 TEST(SetupSave, APlantedLinkIsNeverFollowed) {
     const struct {

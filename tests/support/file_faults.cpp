@@ -7,6 +7,8 @@
 //   kill-before   the process is killed (SIGKILL) instead of making the call
 //   kill-after    the call is made, then the process is killed
 //   fail          the call fails with EIO and does nothing
+//   unsupported   the call fails with EINVAL and does nothing, as a flush does on a file
+//                 system that cannot flush a folder
 //   pause-after   the call is made, then the process sleeps for 300 ms
 // Without ZRV_FAULT every call is made as it is.
 #include <signal.h>
@@ -55,8 +57,8 @@ auto with_fault(const char* call, int& count, Call make_call) -> decltype(make_c
     const bool here = std::strcmp(f.call, call) == 0 && ++count == f.n;
     const auto is = [&](const char* what) { return here && std::strcmp(f.what, what) == 0; };
     if (is("kill-before")) ::raise(SIGKILL);
-    if (is("fail")) {
-        errno = EIO;
+    if (is("fail") || is("unsupported")) {
+        errno = is("fail") ? EIO : EINVAL;
         return -1;
     }
     const auto result = make_call();
