@@ -1,10 +1,6 @@
 #include "data_folders.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 namespace host {
@@ -21,9 +17,9 @@ struct Layout {
 };
 constexpr Layout layouts[] = {{"bin", "share/zorvane"}, {"games", "share/games/zorvane"}};
 
-bool is_folder(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+bool is_folder(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
 }
 
 // The folder and each missing parent, made for the player alone as the base directory rules
@@ -32,14 +28,17 @@ bool make_folders(const fs::path& folder, std::string& why) {
     fs::path so_far;
     for (const fs::path& part : folder) {
         so_far /= part;
-        if (is_folder(so_far) || ::mkdir(so_far.c_str(), 0700) == 0) continue;
-        if (errno != EEXIST) {
-            why = std::strerror(errno);
+        if (is_folder(so_far)) continue;
+        std::error_code ec;
+        if (fs::exists(so_far, ec)) {
+            why = so_far == folder ? "a file of that name is in the way" : so_far.string() + " is not a folder";
             return false;
         }
-        if (is_folder(so_far)) continue;  // made meanwhile by another
-        why = so_far == folder ? "a file of that name is in the way" : so_far.string() + " is not a folder";
-        return false;
+        if (!fs::create_directory(so_far, ec) && !is_folder(so_far)) {  // made meanwhile by another: fine
+            why = ec.message();
+            return false;
+        }
+        fs::permissions(so_far, fs::perms::owner_all, ec);
     }
     return true;
 }
