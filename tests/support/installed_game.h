@@ -138,18 +138,19 @@ inline std::string taps(const std::vector<std::string>& keys) {
 inline const std::vector<std::string> own_keys = {"W", "A", "J", "S", "LShift", "Up", "Left", "Right", "Down", "RShift"};
 inline const std::string own_codes = std::string("\x11\x1e\x24\x1f\x2a\x48\x4b\x4d\x50\x36", 10);
 
-// The 18th frame of a match in which player 1 holds `key` from its first frame on.
+// A match in which player 1 holds a key from the first frame to the 18th (holding(key)), and
+// that frame as the run shot it (match_args()).
+inline std::string holding(const std::string& key) {
+    return "0 down Space\n10 up Space\n#2 down " + key + "\n#19 up " + key + "\n";
+}
+inline std::vector<std::string> match_args() {
+    return {"--headless", "--input", "match.txt", "--shots", "shots", "--shot-at", "#19", "--until", "#19"};
+}
 inline Shot turning(const Result& run, const Folder& where) {
     EXPECT_EQ(run.status, 0) << run.err;
     Shot shot;
     EXPECT_TRUE(read_png((where / "shots/frame-000019.png").string(), shot)) << run.err;
     return shot;
-}
-inline std::vector<std::string> match_args() {
-    return {"--headless", "--input", "match.txt", "--shots", "shots", "--shot-at", "#19", "--until", "#19"};
-}
-inline std::string holding(const std::string& key) {
-    return "0 down Space\n10 up Space\n#2 down " + key + "\n#19 up " + key + "\n";
 }
 
 // zrvsetup writes the player's keys into the player's folder and nowhere else, and the game
