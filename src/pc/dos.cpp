@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "drive.h"
-#include "machine.h"
+#include "pc/drive.h"
+#include "pc/machine.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "drive.h"
+#include "pc/drive.h"
 
 #include <sys/stat.h>
 

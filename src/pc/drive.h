@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host_link.h"
+#include "pc/host_link.h"
 
 namespace pc {
 

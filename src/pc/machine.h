@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host_link.h"
-#include "pc.h"
+#include "pc/host_link.h"
+#include "pc/pc.h"
 
 namespace pc {
 

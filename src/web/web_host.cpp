@@ -1,4 +1,4 @@
-#include "web_host.h"
+#include "web/web_host.h"
 
 #include <emscripten.h>
 
