@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "data_folders.h"
 #include "end_files.h"
 #include "hosts.h"
 #include "options.h"
@@ -41,18 +42,23 @@ int host_main(int argc, char** argv, const Program& given) {
         std::fputs(usage(program).c_str(), stdout);
         return 0;
     }
+    if (parsed.version) {
+        std::printf("%s %s\n", program, ZRV_VERSION);
+        return 0;
+    }
     Options& options = parsed.options;
     options.program = program;
     options.title = given.title;
-    pc::Settings settings{options.speed};
-    if (!options.data_dir.empty()) settings.drive.writable = options.data_dir;
-    options.pad_keys = pad_key_map(given.pads, settings.drive);
+    const DataFolders folders = data_folders(options.data_dir, this_process());
+    if (!folders.error.empty()) return fail(program, folders.error);
+    options.pad_keys = pad_key_map(given.pads, folders.drive);
     const std::unique_ptr<Host> host = make_host(options.host);
     if (!host) return fail(program, "this build has no " + options.host + " host (try --help)");
     RunControl control(*host, options, write_end_files);
     std::string error, ended;
     if (!control.start(error) || !host->start(options, error)) return fail(program, error);
 
+    const pc::Settings settings{options.speed, folders.drive};
     int status = pc::run(control, settings, given.entry, &ended);
     if (!ended.empty()) std::fprintf(stderr, "%s: %s\n", program, ended.c_str());
     if (!control.output_errors().empty()) {

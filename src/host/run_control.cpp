@@ -102,6 +102,9 @@ int64_t RunControl::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t unti
 
 void RunControl::copied(const pc::ScreenView& screen, const pc::BusPoint& at) { inner_.copied(screen, at); }
 
+// A text screen changes without copies: a host that shows the screen learns of it only here.
+void RunControl::screen_changed(const pc::ScreenView& screen) { inner_.screen_changed(screen); }
+
 void RunControl::finished(const pc::ScreenView& screen) {
     if (recording_) {
         recorder_.close();

@@ -24,6 +24,7 @@ public:
     void pump(const pc::BusPoint& at, pc::KeySink& keys) override;
     int64_t wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) override;
     void copied(const pc::ScreenView& screen, const pc::BusPoint& at) override;
+    void screen_changed(const pc::ScreenView& screen) override;
     void finished(const pc::ScreenView& screen) override;
     void diagnostic(const std::string& line) override;
     // Files that could not be written at the end, one line each ("" when all went well).

@@ -301,5 +301,21 @@ TEST_F(Headless, StartSaysWhatIsWrongWithTheScript) {
     EXPECT_EQ(error.rfind("key script \"" + o.input + "\", line 2: out of order", 0), 0u) << error;
 }
 
+// A host that shows the screen sees every change of it, the text screen's too, through run control.
+TEST(RunControlScreen, HandsEveryChangeOfTheScreenToTheHost) {
+    struct Showing final : Host {
+        int changes = 0;
+        bool start(const Options&, std::string&) override { return true; }
+        void pump(const BusPoint&, pc::KeySink&) override {}
+        int64_t wait(WaitKind, const BusPoint& at, int64_t) override { return at.time_ns; }
+        void copied(const pc::ScreenView&, const BusPoint&) override {}
+        void screen_changed(const pc::ScreenView&) override { ++changes; }
+        void finished(const pc::ScreenView&) override {}
+    } shown;
+    RunControl control(shown, Options{}, nullptr);
+    control.screen_changed(pc::ScreenView{});
+    EXPECT_EQ(shown.changes, 1);
+}
+
 }  // namespace
 }  // namespace host

@@ -54,6 +54,8 @@ TEST(Options, TheHostsOptions) {
     EXPECT_EQ(r.options.pad_player, 1);
     EXPECT_FALSE(r.options.stats || r.options.any_key_ends);
     EXPECT_TRUE(parse({"--help"}).help);
+    EXPECT_TRUE(parse({"--version"}).version);
+    EXPECT_EQ(parse({"--version", "--input", "k.txt"}).error, "") << "which host takes what is not looked at then";
 }
 
 TEST(Options, BadOptionsAreOneClearLine) {

@@ -1,0 +1,109 @@
+// Figures of the page in headless Chromium: the time from opening the page to the title on
+// screen, and the CPU the browser's processes use while the game is paced at the title and in
+// a match, with the copies a second it reaches.
+//   node tests/web/figures.mjs --site build/web/site
+import { execFileSync } from 'node:child_process';
+import { readFileSync, readdirSync } from 'node:fs';
+import path from 'node:path';
+import { parseArgs } from 'node:util';
+
+import { launchBrowser } from './browser.mjs';
+import { serve } from './server.mjs';
+
+const { values: options } = parseArgs({ options: { site: { type: 'string' }, seconds: { type: 'string' } } });
+if (!options.site) {
+  console.error('usage: node tests/web/figures.mjs --site DIR [--seconds N]');
+  process.exit(2);
+}
+const seconds = Number(options.seconds ?? 10);
+const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
+
+// Every process below `root` (not itself), by the kind Chromium gives it (--type=renderer, gpu-process ...).
+function processTree(root) {
+  const children = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(entry));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const found = [];
+  const visit = (pid, depth) => {
+    let kind = 'browser';
+    try {
+      // Chromium rewrites its command line as one string.
+      const type = /--type=(\S+)/.exec(readFileSync(`/proc/${pid}/cmdline`, 'utf8'));
+      if (type) kind = type[1];
+    } catch {
+      return;
+    }
+    if (depth > 0) found.push({ pid, kind });
+    for (const child of children.get(pid) ?? []) visit(child, depth + 1);
+  };
+  visit(root, 0);
+  return found;
+}
+
+// CPU seconds used so far, by process kind.
+function cpuByKind(root) {
+  const used = {};
+  for (const { pid, kind } of processTree(root)) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      used[kind] = (used[kind] ?? 0) + (Number(fields[11]) + Number(fields[12])) / ticksPerSecond;
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return used;
+}
+
+async function measure(browserPid, page, what) {
+  const copies = () => page.evaluate(() => window.zorvane.copies);
+  const before = cpuByKind(browserPid), firstCopies = await copies(), start = performance.now();
+  await page.waitForTimeout(seconds * 1000);
+  const after = cpuByKind(browserPid), lastCopies = await copies(), took = (performance.now() - start) / 1000;
+  const shares = Object.keys(after)
+    .map((kind) => `${kind} ${(100 * (after[kind] - (before[kind] ?? 0)) / took).toFixed(1)}%`)
+    .join(', ');
+  console.log(`${what}: ${((lastCopies - firstCopies) / took).toFixed(1)} copies/s; CPU of one core: ${shares}`);
+}
+
+const server = await serve({ '/': path.resolve(options.site) });
+const browser = await launchBrowser();
+// Playwright starts Chromium as a child of this process.
+const browserPid = process.pid;
+try {
+  const times = [];
+  for (let i = 0; i < 5; ++i) {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+    const page = await context.newPage();
+    await page.goto(new URL('index.html?program=zorvane', server.url).href, { waitUntil: 'commit' });
+    await page.waitForFunction(() => window.zorvane?.copies >= 1, null, { timeout: 30000, polling: 'raf' });
+    times.push(await page.evaluate(() => performance.now()));
+    await context.close();
+  }
+  times.sort((a, b) => a - b);
+  console.log(`opening the page to the title on screen (fresh cache, served from 127.0.0.1): median ${times[2].toFixed(0)} ms (${times.map((t) => t.toFixed(0)).join(', ')})`);
+
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  const page = await context.newPage();
+  await page.goto(new URL('index.html?program=zorvane', server.url).href);
+  await page.waitForFunction(() => window.zorvane?.copies >= 1, null, { timeout: 30000 });
+  await page.waitForTimeout(1500);
+  await measure(browserPid, page, 'title');
+  await page.keyboard.down('Space');
+  await page.waitForTimeout(100);
+  await page.keyboard.up('Space');
+  await page.waitForTimeout(500);
+  await measure(browserPid, page, 'match, nobody steering');
+} finally {
+  await browser.close();
+  await server.close();
+}
