@@ -1,5 +1,4 @@
-// The window's icon: our ship, painted when the window opens from the same outline the title
-// picture and the intro's cube draw it by.
+// The window's icon: the game's icon (assets/icon_paint.h), painted when the window opens.
 #pragma once
 
 #include <SDL.h>
