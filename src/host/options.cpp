@@ -66,8 +66,8 @@ const OptionRow option_rows[] = {
     {"--no-hold", nullptr, window_host,
      "close at once when a program ends on its text screen\n(otherwise it stays until a key is pressed)",
      [](Options& o, const std::string&, std::string&) { return o.no_hold = true; }},
-    {"--renderer", "gpu|software", window_host,
-     "how the picture reaches the screen: gpu scales it there and waits\nfor the display; software draws it by hand (default: gpu where\nthe graphics are accelerated)",
+    {"--renderer", "HOW", window_host,
+     "gpu: the picture scaled by the GPU, shown in step with the display;\nsoftware: drawn by hand into the window (default: gpu where the\ngraphics are accelerated)",
      [](Options& o, const std::string& v, std::string& error) {
          if (v == "gpu") {
              o.renderer = Options::Renderer::gpu;
