@@ -168,12 +168,20 @@ protected:
     }
     void TearDown() override { window.reset(); }
 
-    // A window host on the display, as a program's executable starts it.
+    // A window host on the display, as a program's executable starts it. A display that turned
+    // the window away under load gets another try or two. Callers stop at a failure here
+    // (ASSERT_NO_FATAL_FAILURE): there is no window to go on with.
     void open(host::Options options) {
         if (options.program.empty()) options.program = "zrvtest";
-        window = std::make_unique<host::WindowHost>();
         std::string error;
-        ASSERT_TRUE(window->start(options, error)) << error;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            window = std::make_unique<host::WindowHost>();
+            error.clear();
+            if (window->start(options, error)) return;
+            window.reset();
+            pause_ms(200);
+        }
+        FAIL() << error;
     }
     // What the next bus point hands in (the host looks at the window system every few ms).
     Bytes pumped() {

@@ -35,12 +35,12 @@ struct Pads : OnDisplay {
         o.scale = 1;
         o.pad_keys = keys;
         o.pad_player = pad_player;
-        open(o);
+        ASSERT_NO_FATAL_FAILURE(open(o));
     }
 };
 
 TEST_F(Pads, AButtonGivesTheBoundBytesAtTheNextBusPoint) {
-    open_with(game_keys());
+    ASSERT_NO_FATAL_FAILURE(open_with(game_keys()));
     Pad first, second;
     ASSERT_TRUE(first.plugged() && second.plugged()) << SDL_GetError();
     EXPECT_EQ(pumped(), Bytes{});  // plugged in: nothing pressed
@@ -59,7 +59,7 @@ TEST_F(Pads, AButtonGivesTheBoundBytesAtTheNextBusPoint) {
 }
 
 TEST_F(Pads, TheFirstControllerPlaysPlayerTwoWhenAskedTo) {
-    open_with(game_keys(), 2);
+    ASSERT_NO_FATAL_FAILURE(open_with(game_keys(), 2));
     Pad first, second;
     pumped();
     first.button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);
@@ -71,7 +71,7 @@ TEST_F(Pads, TheFirstControllerPlaysPlayerTwoWhenAskedTo) {
 // The stick as SDL reports it, from -32768 to 32767: it turns past half way, and stops once back
 // within 0.3 of the middle.
 TEST_F(Pads, TheSticksDeadZoneHasHysteresis) {
-    open_with(game_keys());
+    ASSERT_NO_FATAL_FAILURE(open_with(game_keys()));
     Pad pad;
     pumped();
     const struct {
@@ -89,7 +89,7 @@ TEST_F(Pads, TheSticksDeadZoneHasHysteresis) {
 }
 
 TEST_F(Pads, AnUnpluggedControllerLetsGoOfWhatItHeldAndOneKeyHeldTwiceIsOneKey) {
-    open_with(game_keys());
+    ASSERT_NO_FATAL_FAILURE(open_with(game_keys()));
     Pad pad;
     pumped();
     pad.button(SDL_CONTROLLER_BUTTON_X, true);  // player 1 charges: S
@@ -135,7 +135,7 @@ struct Player final : pc::Host {
 // Player 1 charges to the limit, lets the shell go by itself and bursts it at once, beside its own
 // ship, until it is destroyed; player 2 turns left with the stick, player 1 right with the D-pad.
 TEST_F(Pads, TwoControllersSteerBothShipsThroughAMatchToADestruction) {
-    open_with(game_keys());
+    ASSERT_NO_FATAL_FAILURE(open_with(game_keys()));
     Pad one, two;
     ASSERT_TRUE(one.plugged() && two.plugged()) << SDL_GetError();
     Player player(*window);
@@ -203,7 +203,7 @@ TEST_F(Pads, TheSetupProgramGetsNothingFromControllers) {
     host::Options o;
     o.scale = 1;  // no pad keys: what the zrvsetup executable gives
     o.no_hold = true;
-    open(o);
+    ASSERT_NO_FATAL_FAILURE(open(o));
     Pad pad;
     Player player(*window);
     int looks = 0;

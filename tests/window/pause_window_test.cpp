@@ -47,7 +47,7 @@ struct Pausing : OnDisplay {
         host::Options o;
         o.scale = 1;
         o.pad_keys.start = host::key_spelt("Space");
-        open(o);
+        ASSERT_NO_FATAL_FAILURE(open(o));
         window->screen_changed(pc::screen());
         Display* display = nullptr;
         ASSERT_TRUE(x11_of(sdl_window(), display, x_window));

@@ -32,7 +32,7 @@ struct Presenting : OnDisplay {
         o.renderer = renderer;
         o.fullscreen = fullscreen;
         o.title = "Zorvane keys";
-        open(o);
+        ASSERT_NO_FATAL_FAILURE(open(o));
         pattern();
         window->screen_changed(pc::screen());
     }
@@ -51,10 +51,10 @@ struct Presenting : OnDisplay {
 };
 
 TEST_F(Presenting, ThroughTheGpuThePictureIsTheSurfacesOwn) {
-    open_with(Renderer::software, 3);
+    ASSERT_NO_FATAL_FAILURE(open_with(Renderer::software, 3));
     const Picture surface = shown();
     window.reset();
-    open_with(Renderer::gpu, 3);
+    ASSERT_NO_FATAL_FAILURE(open_with(Renderer::gpu, 3));
     const Picture gpu = shown();
     ASSERT_EQ(surface.width, 960);
     ASSERT_EQ(surface.height, 720);
@@ -68,7 +68,7 @@ TEST_F(Presenting, ThroughTheGpuThePictureIsTheSurfacesOwn) {
 TEST_F(Presenting, ThePictureFitsTheWindowItIsDrawnInFullScreenOrNot) {
     for (const Renderer renderer : {Renderer::software, Renderer::gpu}) {
         const char* name = renderer == Renderer::gpu ? "gpu" : "software";
-        open_with(renderer, 2);
+        ASSERT_NO_FATAL_FAILURE(open_with(renderer, 2));
         const Picture windowed = shown();
         ASSERT_EQ(windowed.width, 640) << name;
         ASSERT_EQ(windowed.height, 480) << name;
@@ -77,7 +77,7 @@ TEST_F(Presenting, ThePictureFitsTheWindowItIsDrawnInFullScreenOrNot) {
         alt_enter();
         EXPECT_TRUE(shown() == windowed) << name << ": back again";
         window.reset();
-        open_with(renderer, 2, true);
+        ASSERT_NO_FATAL_FAILURE(open_with(renderer, 2, true));
         const Picture started_full = shown();
         EXPECT_TRUE(started_full == windowed) << name << ": --fullscreen, " << started_full.width << "x" << started_full.height;
         window.reset();
@@ -85,7 +85,7 @@ TEST_F(Presenting, ThePictureFitsTheWindowItIsDrawnInFullScreenOrNot) {
 }
 
 TEST_F(Presenting, TheWindowHasItsTitleAndOurIcon) {
-    open_with(Renderer::software, 1);
+    ASSERT_NO_FATAL_FAILURE(open_with(Renderer::software, 1));
     EXPECT_EQ(std::string(SDL_GetWindowTitle(sdl_window())), "Zorvane keys");
     const std::vector<unsigned long> icon = icon_of(sdl_window());
     ASSERT_GE(icon.size(), 2u);
