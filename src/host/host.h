@@ -18,6 +18,10 @@ public:
     virtual bool real_time() const { return false; }
     // Run control ends the run (--until) before the program ends: nobody waits for its last screen.
     virtual void cut_short() {}
+    // Whether this host may still hand in a key while the program waits for one and neither
+    // machine time nor copies move on: a keyboard may, a key script only by a key stamped in
+    // steps. A lockstep asks, to end a run that neither machine can take any further.
+    virtual bool keys_while_waiting(const pc::BusPoint&) const { return true; }
 };
 
 }  // namespace host

@@ -5,6 +5,7 @@
 
 #include "end_files.h"
 #include "hosts.h"
+#include "net/lockstep.h"
 #include "options.h"
 #include "run_control.h"
 
@@ -42,14 +43,16 @@ int host_main(int argc, char** argv, const char* program, pc::Entry entry) {
     }
     Options& options = parsed.options;
     options.program = program;
-    const std::unique_ptr<Host> host = make_host(options.host);
+    pc::Settings settings{options.speed};
+    if (!options.data_dir.empty()) settings.drive.writable = options.data_dir;
+    std::unique_ptr<Host> host = make_host(options.host);
     if (!host) return fail(program, "this build has no " + options.host + " host (try --help)");
+    // Played with another machine, the settings come to be the host machine's when it starts.
+    if (net::lockstep_wanted(options)) host = net::lockstep_around(std::move(host), settings);
     RunControl control(*host, options, write_end_files);
     std::string error, ended;
     if (!control.start(error) || !host->start(options, error)) return fail(program, error);
 
-    pc::Settings settings{options.speed};
-    if (!options.data_dir.empty()) settings.drive.writable = options.data_dir;
     int status = pc::run(control, settings, entry, &ended);
     if (!ended.empty()) std::fprintf(stderr, "%s: %s\n", program, ended.c_str());
     if (!control.output_errors().empty()) {

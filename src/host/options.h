@@ -40,6 +40,11 @@ struct Options {
     std::string data_dir;  // the machine's drive: its writable folder (default: the current directory)
     std::string screen_out;
     std::string text_out;
+    // two machines in lockstep (src/net): --host [PORT] waits for the other, --join HOST[:PORT]
+    // joins it, and the host's --delay N is the input delay of both, in copies
+    enum class Lockstep { none, host, join } lockstep = Lockstep::none;
+    std::string lockstep_address;  // the port to wait on ("" for the default), or the machine to join
+    std::optional<unsigned> delay;
 };
 
 // Parses argv[1..]; on a bad option returns an error message (one line, no trailing newline).
