@@ -313,7 +313,9 @@ const pc::ScreenView& LockstepHost::notice(const std::string& line) {
     for (std::size_t i = 0; i < text.size() && i < 3 * pc::text_columns; ++i)
         notice_text_[(11 + i / pc::text_columns) * pc::text_columns + i % pc::text_columns] =
             static_cast<uint16_t>(0x0F00 | static_cast<uint8_t>(text[i]));
-    notice_view_ = pc::ScreenView{3, notice_video_.data(), notice_dac_.data(), notice_text_.data(), 24, 0, 1};
+    // The cursor below the line, as a program leaves it after printing one.
+    const auto below = static_cast<uint8_t>(12 + std::min<std::size_t>(text.size(), 3 * pc::text_columns - 1) / pc::text_columns);
+    notice_view_ = pc::ScreenView{3, notice_video_.data(), notice_dac_.data(), notice_text_.data(), below, 0, 1};
     return notice_view_;
 }
 
