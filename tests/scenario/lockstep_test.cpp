@@ -231,6 +231,8 @@ struct MatchCase {
     int latency_ms;          // > 0: over a slow link
 };
 
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
+
 struct WholeMatch : Lockstep, ::testing::WithParamInterface<MatchCase> {};
 
 std::vector<std::string> frames(const fs::path& dir) {
@@ -301,6 +303,8 @@ struct Fault {
     int signal;
     const char* line;
 };
+
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
 
 struct OtherMachineGone : Lockstep, ::testing::WithParamInterface<Fault> {};
 
@@ -399,6 +403,8 @@ std::vector<uint8_t> round_out_of_turn() {
     net::encode(net::Round{9, false, net::Check{6, 0, 0, 0}, {}}, bytes);
     return bytes;
 }
+
+void PrintTo(const Stranger& s, std::ostream* os) { *os << s.name; }
 
 struct Strangers : Lockstep, ::testing::WithParamInterface<Stranger> {};
 
