@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds with warnings as errors and runs the whole test suite; builds and runs it again
+# Sets up, builds with warnings as errors and runs the whole test suite; builds the browser build
+# and plays it in headless Chromium against the native programs; builds and runs the suite again
 # with AddressSanitizer and UndefinedBehaviorSanitizer, where any report fails; then runs every
 # fuzz target for a while (ZRV_FUZZ_SECONDS, default 60 each).
 set -euo pipefail
@@ -13,6 +14,14 @@ start=$SECONDS
 scripts/build.sh ci
 ctest --preset ci -j "$jobs"
 took "ci build and tests" "$start"
+
+# The browser build against the native one just built: the same frames, real keys, storage.
+start=$SECONDS
+scripts/setup.sh web
+npm ci --no-audit --no-fund --loglevel=error
+scripts/build.sh web
+node tests/web/run.mjs --site build/web/site --native build/ci/run
+took "browser build and tests" "$start"
 
 start=$SECONDS
 scripts/build.sh sanitize

@@ -14,7 +14,7 @@
 
 #include "pc/host_link.h"
 #include "raster.h"
-#include "ship_shape.h"
+#include "ship_paint.h"
 #include "program_palette.h"
 
 using namespace art;
@@ -206,58 +206,9 @@ void paint_planet(Canvas& c) {
 
 // ---- The two ships ------------------------------------------------------------------------------
 
-// Lit from the top left in screen terms: how much the side `side` of a part faces the light.
-double facing_light(const Placement& at, int side) {
-    // Local -y points along the turned ship's left; compare it with the direction of the light.
-    const Point left = rotated({0, -1}, {0, 0}, at.angle);
-    return dot(left, Point{-0.7071, -0.7071}) * -side;
-}
-
-void paint_ship(Canvas& c, const Placement& at, Colour trim, Colour trim_light) {
-    const Box box = at.reach(30);
-    auto in = [&](auto test) { return [&, test](Point p) { return test(at.local(p)); }; };
-
-    ship::paint_jets(c, box, at, {20, 12, 0.7, 0.45}, [](double along, double core) {
-        return ramp({white, yellow, amber, orange, red}, along * 1.3 - core * 0.3);
-    });
-
-    const double upper_lit = facing_light(at, -1);  // how well the upper wing faces the light
-    for (int side : {-1, 1}) {
-        const auto wing = ship::wing(side);
-        const double lit = side < 0 ? upper_lit : -upper_lit;
-        c.fill(box, in([&wing](Point q) { return inside_polygon(wing, q); }), [&, side, lit](Point p) {
-            const Point q = at.local(p);
-            if (segment_distance(q, wing[0], wing[1]) < 1.0) return lit > 0 ? trim_light : trim;
-            if (std::abs(q.y * side - 7) < 0.5 && q.x < 0) return steel_dark;
-            // A stripe of the player's colour near the tip.
-            if (std::abs(q.y * side - 10) < 0.9 && q.x < -3) return trim;
-            return mix(steel, lit > 0 ? steel_light : steel_dark, std::abs(lit) * 0.7);
-        });
-    }
-
-    for (int side : {-1, 1})
-        c.fill(box, in([side](Point q) { return ship::in_pod(q, side); }), [&, side](Point p) {
-            const Point q = at.local(p);
-            const double across = (q.y - ship::pod_offset * side) / ship::pod_radius;
-            const double lit = clamp01(0.5 + across * 0.5 * (upper_lit > 0 ? -1 : 1));
-            if (q.x > ship::pod_front - 1.8) return ramp({trim, trim_light}, lit);
-            return ramp({steel_dark, steel, steel_light, white}, lit);
-        });
-
-    c.fill(box, in([](Point q) { return inside_polygon(ship::hull(), q); }), [&](Point p) {
-        const Point q = at.local(p);
-        const double across = q.y / std::max(ship::hull_half_width(q.x), 0.5);
-        const double toward = upper_lit > 0 ? -across : across;  // 1 on the lit flank
-        const double lit = clamp01(0.55 + toward * 0.35 - std::abs(across) * 0.2);
-        // A band of the player's colour across the hull behind the canopy.
-        if (q.x > -2 && q.x < 0.5) return mix(trim, trim_light, lit);
-        return ramp({steel_dark, steel, steel_light, white}, lit);
-    });
-
-    c.fill(box, in(ship::in_canopy), [&](Point p) {
-        const Point q = at.local(p);
-        return (upper_lit > 0 ? q.y < -0.3 : q.y > 0.3) ? white : trim_light;
-    });
+// Steel plates and a flame from white to red, in the colours of the player `trim` belongs to.
+ship::Look steel_ship(Colour trim, Colour trim_light) {
+    return {trim, trim_light, steel_dark, steel, steel_light, white, {white, yellow, amber, orange, red}};
 }
 
 // A shell on its way from one ship to the other, with its trail.
@@ -338,8 +289,8 @@ int main(int argc, char** argv) {
     paint_planet(canvas);
     paint_name(canvas);
     paint_shell(canvas, {84, 116}, {112, 106});
-    paint_ship(canvas, {{54, 128}, -0.35, 1.6}, deep_blue, sky_blue);
-    paint_ship(canvas, {{146, 94}, pi - 0.25, 1.6}, red, red_bright);
+    ship::paint_lit(canvas, {{54, 128}, -0.35, 1.6}, steel_ship(deep_blue, sky_blue));
+    ship::paint_lit(canvas, {{146, 94}, pi - 0.25, 1.6}, steel_ship(red, red_bright));
     paint_score_panel(canvas);
     paint_prompt(canvas);
 

@@ -3,7 +3,8 @@
 set -euo pipefail
 
 # clang with its runtimes (libFuzzer, its sanitizers) and llvm's symbolizer for the fuzz preset;
-# gcc brings the sanitize preset's own.
+# gcc brings the sanitize preset's own. cpack's Debian package needs dpkg-dev (dpkg-shlibdeps) and
+# file; its tests lintian, desktop-file-validate (desktop-file-utils) and man (man-db).
 # "setup.sh play" installs only what building the programs needs; "setup.sh web" what building
 # the browser build and testing it in Debian's chromium need (playwright-core comes from npm and
 # downloads no browser).
@@ -11,7 +12,8 @@ case "${1:-}" in
   play) packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev) ;;
   web) packages=(cmake ninja-build emscripten binaryen node-acorn nodejs chromium) ;;
   *) packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev
-               googletest libgtest-dev libbenchmark-dev xvfb xdotool clang libclang-rt-14-dev llvm) ;;
+               googletest libgtest-dev libbenchmark-dev xvfb xdotool clang libclang-rt-14-dev llvm
+               dpkg-dev file lintian desktop-file-utils man-db) ;;
 esac
 
 missing=()

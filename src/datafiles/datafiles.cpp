@@ -1,4 +1,4 @@
-#include "datafiles.h"
+#include "datafiles/datafiles.h"
 
 #include "pc/pc.h"
 

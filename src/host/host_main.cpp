@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "data_folders.h"
 #include "end_files.h"
 #include "hosts.h"
 #include "net/lockstep.h"
@@ -41,10 +42,15 @@ int host_main(int argc, char** argv, const char* program, pc::Entry entry) {
         std::fputs(usage(program).c_str(), stdout);
         return 0;
     }
+    if (parsed.version) {
+        std::printf("%s %s\n", program, ZRV_VERSION);
+        return 0;
+    }
     Options& options = parsed.options;
     options.program = program;
-    pc::Settings settings{options.speed};
-    if (!options.data_dir.empty()) settings.drive.writable = options.data_dir;
+    const DataFolders folders = data_folders(options.data_dir, this_process());
+    if (!folders.error.empty()) return fail(program, folders.error);
+    pc::Settings settings{options.speed, folders.drive};
     std::unique_ptr<Host> host = make_host(options.host);
     if (!host) return fail(program, "this build has no " + options.host + " host (try --help)");
     // Played with another machine, the settings come to be the host machine's when it starts.

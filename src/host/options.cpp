@@ -107,7 +107,7 @@ const OptionRow option_rows[] = {
          }
          return true;
      }},
-    {"--data-dir", "DIR", every_host, "the programs' files are in DIR (default: here)",
+    {"--data-dir", "DIR", every_host, "the programs' files are in DIR alone (default: here,\nor the player's folder and the data when installed)",
      [](Options& o, const std::string& v, std::string& error) {
          std::error_code ec;
          if (!std::filesystem::is_directory(v, ec)) {
@@ -192,7 +192,8 @@ bool parse_stamp(const std::string& text, Stamp& out) {
 
 std::string usage(const std::string& program) {
     std::ostringstream u;
-    u << "usage: " << program << " [options]\n";
+    u << "usage: " << program << " [options]\n"
+      << "  --help, --version     this text, or the program's name and version\n";
     const struct {
         unsigned hosts;
         const char* heading;
@@ -236,6 +237,10 @@ ParseResult parse_options(int argc, const char* const* argv) {
             r.help = true;
             continue;
         }
+        if (arg == "--version") {
+            r.version = true;
+            continue;
+        }
         const OptionRow* row = find_option(arg);
         if (!row) {
             r.error = "unknown option " + std::string(argv[i]) + " (try --help)";
@@ -262,7 +267,7 @@ ParseResult parse_options(int argc, const char* const* argv) {
         if (!row->apply(o, value, r.error)) return r;
         given.push_back(row);
     }
-    if (r.help) return r;
+    if (r.help || r.version) return r;
     // Looked at only now, since the option that chooses the host may come last.
     for (const OptionRow* row : given)
         if (!(row->hosts & o.host_bit))

@@ -37,7 +37,7 @@ struct Options {
     double speed = 70.0;  // 0 = max
     std::optional<Stamp> until;
     std::string record;
-    std::string data_dir;  // the machine's drive: its writable folder (default: the current directory)
+    std::string data_dir;  // the machine's drive: its one folder (default: see data_folders.h)
     std::string screen_out;
     std::string text_out;
     // two machines in lockstep (src/net): --host [PORT] waits for the other, --join HOST[:PORT]
@@ -52,6 +52,7 @@ struct ParseResult {
     Options options;
     std::string error;
     bool help = false;
+    bool version = false;
 };
 ParseResult parse_options(int argc, const char* const* argv);
 

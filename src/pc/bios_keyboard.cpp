@@ -1,6 +1,6 @@
 // The BIOS keyboard routine on vector 9 at power-on: set-1 bytes become (scan code, character)
 // pairs in the key buffer, for a US keyboard, with Shift, Ctrl, Alt, Caps Lock and Num Lock.
-#include "machine.h"
+#include "pc/machine.h"
 
 namespace pc {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "machine.h"
+#include "pc/machine.h"
 
 namespace pc {
 

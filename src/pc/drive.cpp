@@ -1,7 +1,8 @@
-#include "drive.h"
+#include "pc/drive.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -28,7 +29,46 @@ bool plain_name(const char* name) {
            std::strcmp(name, "..") != 0;
 }
 
+// DOS's wildcards without its 8.3 names: '*' takes any run of characters, so a later part of
+// the pattern that fails takes the run one character longer instead.
+bool wildcard_match(const char* pattern, const char* name) {
+    const char* star = nullptr;
+    const char* star_name = nullptr;
+    while (*name) {
+        if (*pattern == '*') {
+            star = pattern++;
+            star_name = name;
+        } else if (*pattern == '?' || *pattern == *name) {
+            ++pattern;
+            ++name;
+        } else if (star) {
+            pattern = star + 1;
+            name = ++star_name;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*') ++pattern;
+    return *pattern == '\0';
+}
+
 }  // namespace
+
+std::vector<std::string> names_matching(const Drive& drive, const char* pattern) {
+    std::vector<std::string> names;
+    std::vector<std::string> folders = {drive.writable};
+    folders.insert(folders.end(), drive.read_only.begin(), drive.read_only.end());
+    for (const std::string& folder : folders) {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(folder_path(folder), ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (wildcard_match(pattern, name.c_str())) names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
 
 std::string path_for_reading(const Drive& drive, const char* name) {
     if (!plain_name(name)) return {};

@@ -3,8 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "host_link.h"
+#include "pc/host_link.h"
 
 namespace pc {
 
@@ -17,6 +18,9 @@ std::string path_for_reading(const Drive& drive, const char* name);
 // Where `name` is opened for writing, created, renamed or deleted: in the writable folder only.
 // Empty for a name that is not plain.
 std::string path_for_writing(const Drive& drive, const char* name);
+// Every name one of the drive's folders holds that `pattern` matches ('?' any one character,
+// '*' any run of them), once each, in name order.
+std::vector<std::string> names_matching(const Drive& drive, const char* pattern);
 // The writable folder as a path of the host (an empty one is the current directory).
 std::string writable_folder(const Drive& drive);
 // The same as an absolute path without links; empty when the folder is gone.

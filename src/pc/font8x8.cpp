@@ -8,7 +8,7 @@
 #include <array>
 #include <cstddef>
 
-#include "machine.h"
+#include "pc/machine.h"
 
 namespace pc {
 

@@ -1,5 +1,5 @@
 // The processor's interrupt flag, the vector table and the delivery of keyboard interrupts.
-#include "machine.h"
+#include "pc/machine.h"
 
 namespace pc {
 

@@ -1,5 +1,5 @@
 // Power-on and the run of one program.
-#include "machine.h"
+#include "pc/machine.h"
 
 #include <cstdio>
 #include <cstring>

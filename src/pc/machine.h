@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host_link.h"
-#include "pc.h"
+#include "pc/host_link.h"
+#include "pc/pc.h"
 
 namespace pc {
 
@@ -67,6 +67,8 @@ struct Machine {
     int16_t console_pending = -1;        // the scan code owed after a 0 from the console
     std::string error_line;              // standard error, until its line is complete
     std::string file_error;              // why the last file call that failed failed
+    std::vector<FindEntry> found;        // what the search of find first found
+    std::size_t next_found = 0;          // the next of them find next hands out
 
     // Tests may watch the port traffic.
     std::vector<PortAccess>* port_trace = nullptr;

@@ -72,6 +72,21 @@ int16_t dos_open(const char* name, uint8_t access);
 // AH = 0x3C: create a file, or empty an existing one, and open it for reading and writing;
 // -1 when that is not possible (a read-only file of that name, a read-only folder).
 int16_t dos_create(const char* name);
+// AH = 0x5B: create a new file, only where nothing of that name is (a file, a folder, a link,
+// which is never followed), and open it for reading and writing; -1 when the name is taken
+// ("File exists") or, as for dos_create, the folder is read-only.
+int16_t dos_create_new(const char* name);
+// AH = 0x5A: create a temporary file: a new file, as dos_create_new makes it, under a name no
+// other file of the writable folder has: `prefix`, then temp_suffix_length lower-case letters
+// and digits of the machine's choosing, unforeseeable to any other program. The name goes to
+// `name` (`size` bytes, the terminating zero included; -1 when it does not fit). DOS is handed
+// the folder to make it in; this drive has one writable folder, so a program hands the start of
+// the name instead. While the handle is open the file is held: no other run deletes it.
+constexpr std::size_t temp_suffix_length = 8;
+int16_t dos_create_temp(const char* prefix, char* name, std::size_t size);
+// AH = 0x68: commit file: what was written to the file is on the disk when this returns; 0, or
+// -1 (a bad handle, or the disk could not keep it). The console handles have nothing to commit.
+int16_t dos_commit(int16_t handle);
 // AH = 0x3F / 0x40: bytes read or written, or -1 (a bad handle). Writing to handle 1 prints.
 int32_t dos_read(int16_t handle, void* buffer, uint16_t count);
 int32_t dos_write(int16_t handle, const void* buffer, uint16_t count);
@@ -79,16 +94,31 @@ int32_t dos_write(int16_t handle, const void* buffer, uint16_t count);
 int32_t dos_seek(int16_t handle, int32_t offset, uint8_t whence);
 // AH = 0x3E: 0, or -1 (a bad handle, or the data could not be kept).
 int16_t dos_close(int16_t handle);
-// AH = 0x41: deletes a file; 0, or -1.
+// AH = 0x41: deletes a file; 0, or -1 (also "Sharing violation" for a temporary file that
+// another run holds open).
 int16_t dos_delete(const char* name);
 // AH = 0x56: renames a file. Unlike DOS's, it also replaces an existing `to` (unless it is
 // read-only), in one step, so a new file takes an old one's place without a moment of neither.
+// A link named `to` is replaced itself, never the file it points to; a link named `from` is not
+// a file. The folder's new entry is on the disk when it returns 0; -1 when it could not be put
+// there says why, though the file then has its new name.
 int16_t dos_rename(const char* from, const char* to);
 // AX = 0x4300: a file's attributes, or -1 when there is nothing of that name. A name is looked
 // for as opening for reading looks for it.
 constexpr uint8_t attribute_read_only = 0x01;
 constexpr uint8_t attribute_folder = 0x10;
 int16_t dos_get_attributes(const char* name);
+// AH = 0x4E / 0x4F: find first and find next: the names of the drive that match `pattern` ('?'
+// stands for any one character, '*' for any run of them, and the rest for itself), each once,
+// in name order, as the attributes call sees them: files, and folders too when `attributes`
+// holds attribute_folder. 0 with the next name in `entry`, or -1 ("No more files"). There is
+// one search at a time, as with DOS's one transfer area: find first starts it over.
+struct FindEntry {
+    uint8_t attributes;
+    char name[256];
+};
+int16_t dos_findfirst(const char* pattern, uint8_t attributes, FindEntry* entry);
+int16_t dos_findnext(FindEntry* entry);
 // AH = 0x47: the current directory, which is the drive's writable folder, as an absolute path of
 // the host; false when it does not fit.
 bool dos_getcwd(char* buffer, std::size_t size);

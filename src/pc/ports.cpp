@@ -1,5 +1,5 @@
 // The I/O ports the programs use: keyboard data, the interrupt controller, the DAC.
-#include "machine.h"
+#include "pc/machine.h"
 
 namespace pc {
 

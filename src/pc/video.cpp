@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "machine.h"
+#include "pc/machine.h"
 
 namespace pc {
 

@@ -1,6 +1,7 @@
 #include "setup/zrvsetup.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "datafiles/datafiles.h"
@@ -25,8 +26,12 @@ constexpr uint8_t extended_prefix = 0xE0;
 constexpr uint8_t pause_prefix = 0xE1;
 using kb::bindings_file;
 using kb::slots;
-// The new bindings are written beside the old ones first, so a failed write leaves them whole.
-constexpr const char* new_bindings_file = "zorvane.$$$";
+// The new bindings are written beside the old ones first, so a failed write leaves them whole,
+// in a temporary file of the machine's naming that no other run writes to: this start, then its
+// letters and digits. The game opens its files by their own names, never one of these.
+constexpr char new_bindings_prefix[] = "zorvane.";
+constexpr std::size_t new_bindings_start = sizeof new_bindings_prefix - 1;
+constexpr std::size_t new_bindings_name_size = new_bindings_start + pc::temp_suffix_length + 1;
 
 pc::isr oldhandler = nullptr;  // the routine that was on vector 9 before kb_ready
 
@@ -51,13 +56,42 @@ std::string failure(bool short_write = false) {
     return why.empty() || short_write ? "the disk is full" : why;
 }
 
-// The keys are saved, or the reason they could not be ("" when they were).
+// Whether a name is one the machine made for new bindings: the start, then only its letters and
+// digits, so that a player's own file of that length is never taken for one.
+bool new_bindings_name(const char* name) {
+    if (std::strlen(name) != new_bindings_name_size - 1 ||
+        std::strncmp(name, new_bindings_prefix, new_bindings_start) != 0)
+        return false;
+    for (const char* c = name + new_bindings_start; *c; ++c)
+        if (!((*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9'))) return false;
+    return true;
+}
+
+// A save cut short (the program killed, the power gone) leaves its new file behind: the next
+// save clears them away. DOS tells a program what a folder holds through find first and find
+// next, and the '?'s pick the names of a temporary file's length, which leaves zorvane.kbd out.
+// Deleting touches the writable folder only, and only files there, never a link or what it
+// points to. What cannot be deleted stays; it keeps no save from being made.
+void remove_left_new_bindings() {
+    const std::string pattern = new_bindings_prefix + std::string(pc::temp_suffix_length, '?');
+    pc::FindEntry entry;
+    for (int16_t found = pc::dos_findfirst(pattern.c_str(), 0, &entry); found == 0; found = pc::dos_findnext(&entry))
+        if (new_bindings_name(entry.name)) pc::dos_delete(entry.name);
+}
+
+// The keys are saved, or the reason they could not be ("" when they were). Each step is checked
+// before the next: the new file is made where nothing was, written, put on the disk and closed,
+// and only then takes the old one's place, so that a failure, a crash or a power cut at any
+// moment leaves the old keys or the new ones, whole.
 std::string save_keys() {
-    const int16_t o = pc::dos_create(new_bindings_file);
+    remove_left_new_bindings();
+    char new_bindings_file[new_bindings_name_size];
+    const int16_t o = pc::dos_create_temp(new_bindings_prefix, new_bindings_file, sizeof new_bindings_file);
     if (o < 0) return failure();
     std::string why;
     const int32_t written = pc::dos_write(o, keys, sizeof keys);
     if (written != static_cast<int32_t>(sizeof keys)) why = failure(written >= 0);
+    if (why.empty() && pc::dos_commit(o) != 0) why = failure();
     if (pc::dos_close(o) != 0 && why.empty()) why = failure();
     if (why.empty() && pc::dos_rename(new_bindings_file, bindings_file) != 0) why = failure();
     if (why.empty()) return "";

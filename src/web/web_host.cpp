@@ -1,4 +1,4 @@
-#include "web_host.h"
+#include "web/web_host.h"
 
 #include <emscripten.h>
 
@@ -59,8 +59,10 @@ bool WebHost::sleep_until(Clock::time_point deadline) {
         if (keys_.has_bytes()) return true;
         const auto now = Clock::now();
         if (now >= deadline) return false;
+        // Whole milliseconds, rounded up: waking early would cost another turn of the browser's
+        // timers, which it holds to 4 ms at the least, and slow the pace.
         const auto left = std::min<Clock::duration>(deadline - now, slice);
-        emscripten_sleep(static_cast<unsigned>(std::chrono::duration_cast<milliseconds>(left).count()));
+        emscripten_sleep(static_cast<unsigned>(std::chrono::ceil<milliseconds>(left).count()));
     }
 }
 

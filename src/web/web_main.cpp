@@ -12,7 +12,7 @@
 #include "host/run_control.h"
 #include "intro/zrvintro.h"
 #include "setup/zrvsetup.h"
-#include "web_host.h"
+#include "web/web_host.h"
 
 namespace {
 

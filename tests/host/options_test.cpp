@@ -58,6 +58,8 @@ TEST(Options, TheHostsOptions) {
     EXPECT_EQ(r.options.speed, 70);
     EXPECT_EQ(r.options.data_dir, "");  // the current directory
     EXPECT_TRUE(parse({"--help"}).help);
+    EXPECT_TRUE(parse({"--version"}).version);
+    EXPECT_EQ(parse({"--version", "--input", "k.txt"}).error, "") << "which host takes what is not looked at then";
 }
 
 TEST(Options, BadOptionsAreOneClearLine) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -252,6 +253,197 @@ TEST(DosDrive, ByDefaultTheDriveIsTheCurrentDirectory) {
     EXPECT_EQ(folder, fs::current_path().string());
     EXPECT_EQ(pc::Settings{}.drive.writable, ".");
     EXPECT_TRUE(pc::Settings{}.drive.read_only.empty());
+}
+
+// A folder outside the drive, where a planted link points: nothing may ever change in it.
+struct DosWithVictim : Dos {
+    support::Folder victim{"dos-victim", false};
+    DosWithVictim() { victim.write("keys", "old"); }
+    void link(const char* name, const std::string& target) const {
+        fs::create_symlink(victim / target, own / name);
+    }
+};
+
+TEST_F(DosWithVictim, CreateNewMakesAFileOnlyWhereNothingOfThatNameIs) {
+    struct Case {
+        const char* what;
+        std::function<void(const DosWithVictim&)> plant;
+        std::string result, a_after;  // what "a" holds afterwards, when it is a file
+    };
+    const Case cases[] = {
+        {"a new name", [](const DosWithVictim&) {}, "ok", "new"},
+        {"a file", [](const DosWithVictim& t) { t.write("a", "mine"); }, "-1 File exists", "mine"},
+        {"a folder", [](const DosWithVictim& t) { fs::create_directory(t.own / "a"); }, "-1 File exists", "not a file"},
+        {"a link to a file", [](const DosWithVictim& t) { t.link("a", "keys"); }, "-1 File exists", "not a file"},
+        {"a link to nothing", [](const DosWithVictim& t) { t.link("a", "none"); }, "-1 File exists", "not a file"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(own.path);
+        fs::create_directory(own.path);
+        c.plant(*this);
+        const int16_t h = pc::dos_create_new("a");
+        std::string result = h < 0 ? refused() : "ok";
+        if (h >= 0) {
+            pc::dos_write(h, "new", 3);
+            pc::dos_close(h);
+        }
+        EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(fs::is_regular_file(fs::symlink_status(own / "a")) ? content("a") : "not a file", c.a_after) << c.what;
+        EXPECT_EQ(listing(victim), "keys=old") << c.what;  // nothing made or changed behind a link
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    fs::remove_all(own.path);
+    fs::create_directory(own.path);
+    ASSERT_GE(pc::dos_close(pc::dos_create_new("b")), 0);
+    EXPECT_EQ(static_cast<mode_t>(fs::status(own / "b").permissions()), 0666 & ~mask);  // as dos_create makes it
+    fs::permissions(own.path, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(pc::dos_create_new("c"), -1);
+    EXPECT_STREQ(pc::dos_extended_error(), "Folder is read-only");
+    EXPECT_EQ(pc::dos_create_new("../c"), -1);
+    EXPECT_STREQ(pc::dos_extended_error(), "Path not found");
+}
+
+TEST_F(Dos, ATemporaryFileHasANewNameOfTheMachinesLettersAndDigits) {
+    char first[32], second[32];
+    const int16_t a = pc::dos_create_temp("zorvane.", first, sizeof first);
+    const int16_t b = pc::dos_create_temp("zorvane.", second, sizeof second);
+    ASSERT_GE(a, 5);
+    ASSERT_GE(b, 5);
+    const std::regex pattern("zorvane\\.[0-9a-z]{8}");
+    EXPECT_TRUE(std::regex_match(first, pattern)) << first;
+    EXPECT_TRUE(std::regex_match(second, pattern)) << second;
+    EXPECT_STRNE(first, second);
+    EXPECT_EQ(pc::dos_write(a, "new", 3), 3);
+    EXPECT_EQ(pc::dos_commit(a), 0);
+    EXPECT_EQ(pc::dos_close(a), 0);
+    EXPECT_EQ(pc::dos_close(b), 0);
+    const auto made = [&] {
+        return std::distance(fs::directory_iterator(own.path), fs::directory_iterator()) == 2 &&
+               content(first) == "new" && content(second).empty();
+    };
+    EXPECT_TRUE(made()) << listing(own);
+    EXPECT_EQ(pc::dos_commit(pc::dos_stdout), 0);
+    EXPECT_EQ(pc::dos_commit(a), -1);  // closed
+    EXPECT_STREQ(pc::dos_extended_error(), "Invalid handle");
+
+    // The name and its terminating zero must fit; a prefix is the start of a plain name.
+    char small[16] = "untouched";
+    EXPECT_EQ(pc::dos_create_temp("zorvane.", small, sizeof small), -1);
+    EXPECT_STREQ(small, "untouched");
+    EXPECT_EQ(pc::dos_create_temp("sub/", first, sizeof first), -1);
+    EXPECT_STREQ(pc::dos_extended_error(), "Path not found");
+    fs::permissions(own.path, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(pc::dos_create_temp("zorvane.", first, sizeof first), -1);
+    EXPECT_STREQ(pc::dos_extended_error(), "Folder is read-only");
+    fs::permissions(own.path, fs::perms::owner_all);
+    EXPECT_TRUE(made()) << listing(own);  // the failures made nothing, and left the name alone
+}
+
+// Another run's look for left-over files must not take a temporary file that is still being
+// written; once it is closed, it is an ordinary file.
+TEST_F(Dos, ATemporaryFileIsNotDeletedWhileItIsOpen) {
+    char name[32];
+    const int16_t h = pc::dos_create_temp("zorvane.", name, sizeof name);
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(done(pc::dos_delete(name)), "-1 Sharing violation");
+    EXPECT_TRUE(fs::exists(own / name));
+    EXPECT_EQ(pc::dos_close(h), 0);
+    EXPECT_EQ(done(pc::dos_delete(name)), "ok");
+    EXPECT_EQ(listing(own), "");
+}
+
+TEST_F(DosWithVictim, RenameReplacesALinkItselfNeverWhatItPointsTo) {
+    struct Case {
+        const char* what;
+        std::function<void(const DosWithVictim&)> plant;
+        std::string result;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"a link to a file", [](const DosWithVictim& t) { t.link("a.kbd", "keys"); }, "ok", true},
+        {"a link to a read-only file",
+         [](const DosWithVictim& t) {
+             t.link("a.kbd", "keys");
+             t.make_read_only(t.victim / "keys");
+         },
+         "ok", true},
+        {"a link to nothing", [](const DosWithVictim& t) { t.link("a.kbd", "none"); }, "ok", true},
+        {"a link to a folder", [](const DosWithVictim& t) { t.link("a.kbd", "."); }, "ok", true},
+        {"a folder", [](const DosWithVictim& t) { fs::create_directory(t.own / "a.kbd"); }, "-1 Is a folder", false},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(own.path);
+        fs::create_directory(own.path);
+        fs::permissions(victim / "keys", fs::perms::owner_all);
+        c.plant(*this);
+        write("a.tmp", "new");
+        EXPECT_EQ(done(pc::dos_rename("a.tmp", "a.kbd")), c.result) << c.what;
+        EXPECT_EQ(fs::is_regular_file(fs::symlink_status(own / "a.kbd")), c.replaced) << c.what;
+        if (c.replaced) {
+            EXPECT_EQ(content("a.kbd"), "new") << c.what;
+        }
+        EXPECT_EQ(listing(victim), "keys=old") << c.what;
+    }
+    // A link is not a file to rename: it would move the link, not a file.
+    fs::remove_all(own.path);
+    fs::create_directory(own.path);
+    link("a.tmp", "keys");
+    EXPECT_EQ(done(pc::dos_rename("a.tmp", "a.kbd")), "-1 Not a file");
+    EXPECT_TRUE(fs::is_symlink(own / "a.tmp"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(own / "a.kbd")));
+}
+
+// "name" for a file, "name/" for a folder, "name!" for a read-only file, or -1 and why.
+std::string find_all(const char* pattern, uint8_t attributes = 0) {
+    pc::FindEntry entry;
+    std::string out;
+    for (int16_t r = pc::dos_findfirst(pattern, attributes, &entry); r == 0; r = pc::dos_findnext(&entry)) {
+        out += out.empty() ? "" : " ";
+        out += entry.name;
+        if (entry.attributes & pc::attribute_folder) out += "/";
+        if (entry.attributes & pc::attribute_read_only) out += "!";
+    }
+    return out.empty() ? refused() : out;
+}
+
+TEST_F(Dos, FindTellsTheNamesThatMatchAsReadingFindsThem) {
+    write("a.kbd", "x");
+    write("zorvane.kbd", "mine");
+    write("zorvane.abc12345", "");
+    write("ro.kbd", "x");
+    make_read_only(own / "ro.kbd");
+    fs::create_directory(own / "zorvane.folder00");
+    fs::create_symlink("a.kbd", own / "zorvane.linkfile");
+    fs::create_symlink("none", own / "zorvane.nowhere0");
+    fs::create_symlink("/dev/null", own / "zorvane.device00");
+    data.write("zorvane.kbd", "installed");
+    data.write("zorvane.datadata", "");
+    const struct {
+        const char* pattern;
+        uint8_t attributes;
+        std::string found;
+    } cases[] = {
+        // Not the folder, a link to nothing or a device; a link to a file is that file.
+        {"zorvane.????????", 0, "zorvane.abc12345 zorvane.datadata zorvane.linkfile"},
+        {"zorvane.????????", pc::attribute_folder, "zorvane.abc12345 zorvane.datadata zorvane.folder00/ zorvane.linkfile"},
+        {"*.kbd", 0, "a.kbd ro.kbd! zorvane.kbd"},  // zorvane.kbd once, though both folders hold it
+        {"z*a*a", 0, "zorvane.datadata"},
+        {"zorvane.*", 0, "zorvane.abc12345 zorvane.datadata zorvane.kbd zorvane.linkfile"},
+        {"?.kbd", 0, "a.kbd"},
+        {"zorvane.kbd", 0, "zorvane.kbd"},
+        {"title.*", 0, "-1 No more files"},
+        {"sub/*", 0, "-1 Path not found"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(find_all(c.pattern, c.attributes), c.found) << c.pattern;
+    // Each search starts over; one that is done stays done.
+    pc::FindEntry entry;
+    ASSERT_EQ(pc::dos_findfirst("*.kbd", 0, &entry), 0);
+    ASSERT_EQ(pc::dos_findfirst("?.kbd", 0, &entry), 0);
+    EXPECT_STREQ(entry.name, "a.kbd");
+    EXPECT_EQ(pc::dos_findnext(&entry), -1);
+    EXPECT_EQ(pc::dos_findnext(&entry), -1);
+    EXPECT_STREQ(pc::dos_extended_error(), "No more files");
 }
 
 struct CollectingHost : NullHost {

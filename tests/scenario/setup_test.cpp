@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,6 +50,17 @@ SetupRun run_setup(Folder& f, const std::string& script) {
     return s;
 }
 
+// The temporary files of new keys a run left in a folder: "zorvane." and eight letters or digits.
+std::vector<std::string> new_key_files(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_regular_file() && !e.is_symlink() && std::regex_match(name, std::regex("zorvane\\.[0-9a-z]{8}")))
+            names.push_back(name);
+    }
+    return names;
+}
+
 // The rows behind each prompt, from "Turbo boost:" of player 1 to "Fire shell:" of player 2.
 std::vector<std::string> prompt_rows(const SetupRun& s) {
     std::vector<std::string> rows;
@@ -79,7 +93,7 @@ TEST(Setup, WritesTheKeysToTheDataFolder) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(f.read("mine/zorvane.kbd"), ten_codes);
     EXPECT_FALSE(fs::exists(f / "zorvane.kbd"));
-    EXPECT_FALSE(fs::exists(f / "mine/zorvane.$$$"));
+    EXPECT_EQ(new_key_files(f / "mine"), std::vector<std::string>{});
 }
 
 TEST(Setup, TheStartIsTitledAndTheFirstPromptWaits) {
@@ -195,7 +209,7 @@ TEST(Setup, KeysThatCannotBeSavedAreSaidSoAndTheOldFileStays) {
         EXPECT_EQ(s.screen[s.screen.size() - 2], "54");  // the listing is still shown
         EXPECT_EQ(s.result.err, "zrvsetup: the keys could not be saved to zorvane.kbd in " +
                                     fs::canonical(f.path).string() + ": File is read-only\n");
-        EXPECT_FALSE(fs::exists(f / "zorvane.$$$"));
+        EXPECT_EQ(new_key_files(f.path), std::vector<std::string>{});
     }
     {
         Folder f("setup-readonly-folder", false);
@@ -224,8 +238,172 @@ TEST(Setup, KeysThatCannotBeSavedAreSaidSoAndTheOldFileStays) {
                   std::string::npos)
             << f.read("out.txt");
         EXPECT_EQ(f.read("zorvane.kbd"), "0123456789");
-        EXPECT_FALSE(fs::exists(f / "zorvane.$$$"));
+        EXPECT_EQ(new_key_files(f.path), std::vector<std::string>{});
     }
+}
+
+// ---- Saving safely ------------------------------------------------------------------------------
+
+const std::string old_keys = "0123456789";
+const std::vector<std::string> other_keys = {"Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P"};
+const std::string other_codes = "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19";
+
+// zrvsetup with a fault in its file calls (see support/file_faults.cpp), taking its keys from
+// keys.txt and leaving its screen in screen.txt.
+scenario::Result run_setup_with_fault(const Folder& f, const std::string& fault) {
+    return scenario::run(f, ZRV_SETUP_FAULTS, {"--headless", "--input", "keys.txt", "--text-out", "screen.txt"},
+                         "ZRV_FAULT=" + scenario::quote(fault));
+}
+
+bool killed(const scenario::Result& r) { return r.status == -1 || r.status == 128 + SIGKILL; }
+
+// A run killed at each step of a save leaves the old keys or the new ones, never less, and the
+// next save clears away what it left behind.
+TEST(SetupSave, KilledAtAnyStepLeavesTheOldKeysOrTheNewOnesWhole) {
+    const struct {
+        const char* fault;
+        std::string kbd;   // zorvane.kbd afterwards
+        const char* left;  // what the temporary file left behind holds; null for none
+    } cases[] = {
+        {"kill-before write 1", old_keys, ""},  // just made, still empty
+        {"kill-after write 1", old_keys, "new"},
+        {"kill-after fsync 1", old_keys, "new"},  // on the disk
+        {"kill-after rename 1", ten_codes, nullptr},
+        {"kill-after fsync 2", ten_codes, nullptr},  // the folder too
+    };
+    for (const auto& c : cases) {
+        Folder f("setup-killed", false);
+        f.write("zorvane.kbd", old_keys);
+        f.write("keys.txt", taps(ten_keys));
+        const scenario::Result r = run_setup_with_fault(f, c.fault);
+        EXPECT_TRUE(killed(r)) << c.fault << ": " << r.status << " " << r.err;
+        EXPECT_EQ(f.read("zorvane.kbd"), c.kbd) << c.fault;
+        const std::vector<std::string> left = new_key_files(f.path);
+        if (c.left) {
+            ASSERT_EQ(left.size(), 1u) << c.fault;
+            EXPECT_EQ(f.read(left[0]), std::string(c.left) == "new" ? ten_codes : c.left) << c.fault;
+        } else {
+            EXPECT_EQ(left, std::vector<std::string>{}) << c.fault;
+        }
+        const SetupRun next = run_setup(f, taps(other_keys));
+        EXPECT_EQ(next.result.status, 0) << c.fault << "\n" << next.result.err;
+        EXPECT_EQ(next.file, other_codes) << c.fault;
+        EXPECT_EQ(new_key_files(f.path), std::vector<std::string>{}) << c.fault;
+    }
+}
+
+// Every step of a save is checked: a failed one keeps the old keys (the folder's flush comes
+// after the rename, which has then been made) and is said as every failed save is.
+TEST(SetupSave, AFailedStepIsSaidAndKeepsTheOldKeys) {
+    const struct {
+        const char* fault;
+        std::string kbd;
+    } cases[] = {
+        {"fail write 1", old_keys},
+        {"fail fsync 1", old_keys},
+        {"fail rename 1", old_keys},
+        {"fail fsync 2", ten_codes},
+    };
+    for (const auto& c : cases) {
+        Folder f("setup-failed-step", false);
+        f.write("zorvane.kbd", old_keys);
+        f.write("keys.txt", taps(ten_keys));
+        const scenario::Result r = run_setup_with_fault(f, c.fault);
+        EXPECT_EQ(r.status, 1) << c.fault;
+        EXPECT_EQ(r.err, "zrvsetup: the keys could not be saved to zorvane.kbd in " + fs::canonical(f.path).string() +
+                             ": Input/output error\n")
+            << c.fault;
+        const std::string screen = f.read("screen.txt");
+        EXPECT_NE(screen.find("54\nThe keys could not be saved to zorvane.kbd"), std::string::npos) << c.fault << screen;
+        EXPECT_EQ(f.read("zorvane.kbd"), c.kbd) << c.fault;
+        EXPECT_EQ(new_key_files(f.path), std::vector<std::string>{}) << c.fault;
+    }
+}
+
+// A file system that cannot flush a folder at all keeps the new name its own way: that is no
+// failure, and saying one would send the player off believing their keys were lost.
+TEST(SetupSave, AFolderThatCannotBeFlushedStillSaves) {
+    Folder f("setup-no-folder-flush", false);
+    f.write("zorvane.kbd", old_keys);
+    f.write("keys.txt", taps(ten_keys));
+    const scenario::Result r = run_setup_with_fault(f, "unsupported fsync 2");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(f.read("zorvane.kbd"), ten_codes);
+}
+
+// Links planted in a folder others may write to: nothing behind them is read, made or changed.
+TEST(SetupSave, APlantedLinkIsNeverFollowed) {
+    const struct {
+        const char* what;
+        const char* link;    // its name in the folder
+        const char* target;  // in the victim's folder
+    } cases[] = {
+        {"at the fixed name new keys once had", "zorvane.$$$", "keys"},
+        {"named like a temporary file left behind", "zorvane.abcd1234", "keys"},
+        {"in place of zorvane.kbd, to someone's keys", "zorvane.kbd", "keys"},
+        {"in place of zorvane.kbd, to a file not yet there", "zorvane.kbd", "none"},
+    };
+    for (const auto& c : cases) {
+        Folder f("setup-planted", false), victim("setup-victim", false);
+        victim.write("keys", old_keys);
+        f.write("zorvane.kbd", old_keys);
+        fs::remove(f / c.link);
+        fs::create_symlink(victim / c.target, f / c.link);
+        const SetupRun s = run_setup(f, taps(ten_keys));
+        EXPECT_EQ(s.result.status, 0) << c.what << "\n" << s.result.err;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(f / "zorvane.kbd"))) << c.what;  // the link replaced
+        EXPECT_EQ(s.file, ten_codes) << c.what;
+        const bool left_alone = std::string(c.link) == "zorvane.kbd" || fs::is_symlink(f / c.link);
+        EXPECT_TRUE(left_alone) << c.what;
+        EXPECT_EQ(victim.read("keys"), old_keys) << c.what;
+        EXPECT_EQ(std::distance(fs::directory_iterator(victim.path), fs::directory_iterator()), 1) << c.what;
+    }
+}
+
+// Only temporary files of the setup's own naming are cleared away, and only files.
+TEST(SetupSave, ASaveClearsAwayTheTemporaryFilesLeftBehindAndNothingElse) {
+    Folder f("setup-left-behind", false);
+    f.write("zorvane.kbd", old_keys);
+    for (const char* name : {"zorvane.k3j4h5g6", "zorvane.00000000"}) f.write(name, old_keys);
+    const std::vector<std::string> kept = {"zorvane.$$$", "zorvane.ABCD1234", "zorvane.abc-1234", "zorvane.notes",
+                                           "zorvane.k3j4h5g6x", "zorvane.kbd.bak", "title.raw"};
+    for (const std::string& name : kept) f.write(name, "mine");
+    fs::create_directory(f / "zorvane.f0f0f0f0");
+    const SetupRun s = run_setup(f, taps(ten_keys));
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    EXPECT_EQ(s.file, ten_codes);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(f.path)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = kept;
+    expected.insert(expected.end(), {"keys.txt", "screen.txt", ".stdout", ".stderr", "zorvane.f0f0f0f0", "zorvane.kbd"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    for (const std::string& name : kept) EXPECT_EQ(f.read(name), "mine") << name;
+}
+
+// Two runs saving into one folder at the same moment: each writes a file of its own and neither
+// takes the other's for one left behind, so both are saved and the file is one of them, whole.
+TEST(SetupSave, TwoRunsSavingAtOnceLeaveOneOfTheirKeysWhole) {
+    Folder f("setup-at-once", false);
+    f.write("zorvane.kbd", old_keys);
+    f.write("one.txt", taps(ten_keys));
+    f.write("two.txt", taps(other_keys));
+    // Each holds its new file, written, for 300 ms before it goes on, and the second starts
+    // 100 ms after the first: it looks for files left behind while the first one's is there.
+    const auto run = [](const std::string& n) {
+        return "ZRV_FAULT='pause-after write 1' " + scenario::quote(ZRV_SETUP_FAULTS) + " --headless --input " + n +
+               ".txt >/dev/null 2>" + n + ".err </dev/null; echo $? >" + n + ".status";
+    };
+    const std::string cmd = "cd " + scenario::quote(f.path.string()) + " && { (" + run("one") + ") & (sleep 0.1; " +
+                            run("two") + ") & wait; }";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(f.read("one.status"), "0\n") << f.read("one.err");
+    EXPECT_EQ(f.read("two.status"), "0\n") << f.read("two.err");
+    const std::string file = f.read("zorvane.kbd");
+    EXPECT_TRUE(file == ten_codes || file == other_codes) << file;
+    EXPECT_EQ(new_key_files(f.path), std::vector<std::string>{});
 }
 
 }  // namespace

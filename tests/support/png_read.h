@@ -13,12 +13,13 @@
 struct Shot {
     int width = 0, height = 0;
     bool indexed = false;
+    bool alpha = false;                         // RGBA quads, where asked for and the file has them
     std::vector<uint8_t> pixels;                // indices (indexed) or RGB triples
     std::vector<std::array<uint8_t, 3>> palette;  // PLTE of an indexed shot
     uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
-inline bool read_png(const std::string& path, Shot& shot) {
+inline bool read_png(const std::string& path, Shot& shot, bool keep_alpha = false) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -41,7 +42,8 @@ inline bool read_png(const std::string& path, Shot& shot) {
         for (int i = 0; i < n; ++i) shot.palette.push_back({plte[i].red, plte[i].green, plte[i].blue});
     }
     if (png_get_bit_depth(png, info) == 16) png_set_strip_16(png);
-    if (type == PNG_COLOR_TYPE_RGBA) png_set_strip_alpha(png);
+    shot.alpha = keep_alpha && type == PNG_COLOR_TYPE_RGBA;
+    if (type == PNG_COLOR_TYPE_RGBA && !shot.alpha) png_set_strip_alpha(png);
     png_read_update_info(png, info);
     const std::size_t row = png_get_rowbytes(png, info);
     shot.pixels.resize(row * shot.height);

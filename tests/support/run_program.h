@@ -28,12 +28,11 @@ inline std::string quote(const std::string& s) {
     return q + "'";
 }
 
-// Runs `program` (zorvane, zrvsetup, zrvintro) in `folder` with the given arguments.
-inline Result run(const Folder& folder, const std::string& program, const std::vector<std::string>& args,
-                  const std::string& shell_prefix = "") {
+// Runs the executable in `folder` with the given arguments, its standard input empty.
+inline Result run_executable(const Folder& folder, const fs::path& executable, const std::vector<std::string>& args,
+                             const std::string& shell_prefix = "") {
     const fs::path out = folder / ".stdout", err = folder / ".stderr";
-    std::string cmd = "cd " + quote(folder.path.string()) + " && " + shell_prefix + " " +
-                      quote((fs::path(ZRV_RUN_DIR) / program).string());
+    std::string cmd = "cd " + quote(folder.path.string()) + " && " + shell_prefix + " " + quote(executable.string());
     for (const auto& a : args) cmd += " " + quote(a);
     cmd += " </dev/null >" + quote(out.string()) + " 2>" + quote(err.string());
     const int raw = std::system(cmd.c_str());
@@ -42,6 +41,12 @@ inline Result run(const Folder& folder, const std::string& program, const std::v
     r.out = folder.read(".stdout");
     r.err = folder.read(".stderr");
     return r;
+}
+
+// Runs `program` (zorvane, zrvsetup, zrvintro) of the run folder in `folder` with the given arguments.
+inline Result run(const Folder& folder, const std::string& program, const std::vector<std::string>& args,
+                  const std::string& shell_prefix = "") {
+    return run_executable(folder, fs::path(ZRV_RUN_DIR) / program, args, shell_prefix);
 }
 
 }  // namespace scenario

@@ -1,0 +1,115 @@
+// The Debian package cpack makes, as the fixture that makes it leaves it: the .deb in a folder
+// of its own, and its contents unpacked with dpkg-deb -x into a root beside it, read-only.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "support/installed_game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using scenario::Folder;
+using scenario::Result;
+
+const fs::path made = ZRV_PACKAGE_DIR;
+const fs::path deb = made / ("zorvane_" + std::string(ZRV_VERSION) + "_amd64.deb");
+const fs::path usr = made / "root/usr";
+// Debian's layout for games.
+const installed::Tree tree{usr / "games", usr / "share/games/zorvane", usr / "share"};
+
+Result tool(const std::string& command, const std::vector<std::string>& args) {
+    static const Folder here("package-tools", false);
+    return scenario::run_executable(here, command, args);
+}
+
+std::string field(const std::string& name) {
+    const Result r = tool("dpkg-deb", {"--field", deb.string(), name});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+}
+
+TEST(Package, IsNamedForItsVersionAndDescribesItself) {
+    ASSERT_TRUE(fs::is_regular_file(deb)) << deb;
+    EXPECT_EQ(field("Package"), "zorvane\n");
+    EXPECT_EQ(field("Version"), std::string(ZRV_VERSION) + "\n");
+    EXPECT_EQ(field("Architecture"), "amd64\n");
+    EXPECT_EQ(field("Section"), "games\n");
+    EXPECT_EQ(field("Priority"), "optional\n");
+    EXPECT_NE(field("Maintainer"), "\n");
+    const std::string description = field("Description");
+    EXPECT_EQ(description.substr(0, description.find('\n')), "two-player space duel for one keyboard");
+    EXPECT_GT(std::count(description.begin(), description.end(), '\n'), 5) << "a long description too";
+    // Worked out from the programs: the libraries they link, with their versions.
+    const std::string depends = field("Depends");
+    std::vector<std::string> libraries = {"libc6 (>= ", "libstdc++6 (>= ", "libpng16-16 (>= "};
+#ifdef ZRV_WITH_WINDOW
+    libraries.push_back("libsdl2-2.0-0 (>= ");
+#endif
+    for (const std::string& library : libraries) EXPECT_NE(depends.find(library), std::string::npos) << depends;
+
+    const Result changelog =
+        tool("dpkg-parsechangelog", {"-l", ZRV_SOURCE_DIR "/packaging/changelog", "--show-field", "Version"});
+    EXPECT_EQ(changelog.out, std::string(ZRV_VERSION) + "\n") << "the changelog's latest entry is this version's";
+}
+
+TEST(Package, HoldsTheGameInDebiansLayoutForGames) {
+    const Result listing = tool("dpkg-deb", {"--contents", deb.string()});
+    ASSERT_EQ(listing.status, 0) << listing.err;
+    std::set<std::string> paths;
+    std::istringstream lines(listing.out);
+    for (std::string line; std::getline(lines, line);) {
+        const auto at = line.find(" ./");
+        if (at == std::string::npos) continue;
+        const std::string path = line.substr(at + 3);
+        paths.insert(path.substr(0, path.find(" -> ")));
+    }
+    std::vector<std::string> expected = {"usr/games/zorvane",
+                                         "usr/games/zrvsetup",
+                                         "usr/games/zrvintro",
+                                         "usr/games/zorvane-play",
+                                         "usr/share/games/zorvane/title.raw",
+                                         "usr/share/games/zorvane/cube.raw",
+                                         "usr/share/games/zorvane/zorvane.kbd",
+                                         "usr/share/applications/zorvane.desktop",
+                                         "usr/share/applications/zorvane-setup.desktop",
+                                         "usr/share/man/man6/zorvane.6.gz",
+                                         "usr/share/man/man6/zrvsetup.6.gz",
+                                         "usr/share/man/man6/zrvintro.6.gz",
+                                         "usr/share/man/man6/zorvane-play.6.gz",
+                                         "usr/share/doc/zorvane/copyright",
+                                         "usr/share/doc/zorvane/changelog.gz"};
+    for (int size : installed::icon_sizes) {
+        const std::string n = std::to_string(size);
+        expected.push_back("usr/share/icons/hicolor/" + n + "x" + n + "/apps/zorvane.png");
+    }
+    for (const std::string& path : expected) EXPECT_TRUE(paths.count(path)) << path;
+    for (const std::string& path : paths) {
+        EXPECT_NE(path.rfind("usr/bin", 0), 0u) << path;
+        EXPECT_NE(path.rfind("usr/share/zorvane", 0), 0u) << path;
+    }
+}
+
+TEST(Package, LintianFindsNoError) {
+    const Result r = tool("lintian", {"--info", "--tag-display-limit", "0", deb.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+}
+
+TEST(Package, UnpackedEverythingIsInItsPlace) { installed::expect_layout(tree); }
+
+TEST(Package, UnpackedTheGameShowsItsTitleFromAnywhere) { installed::expect_title_as_in_run_folder(tree); }
+
+TEST(Package, UnpackedTheSetupWritesThePlayersKeysAndTheGameSteersWithThem) {
+    installed::expect_setup_keys_steer_a_match(tree);
+}
+
+TEST(Package, UnpackedAnUnwritablePlayersFolderIsSaidAndNothingIsLost) {
+    installed::expect_unwritable_players_folder(tree);
+}
+
+}  // namespace
