@@ -60,7 +60,7 @@ bool LockstepHost::start(const host::Options& options, std::string& error) {
     program_ = options.program;
     const bool hosting = options.lockstep == host::Options::Lockstep::host;
     std::vector<SharedFile> files;
-    unsigned delay = options.delay.value_or(3);
+    unsigned delay = options.delay.value_or(default_delay);
     if (hosting ? !wait_for_joiner(options, files, error) : !join(options, files, delay, error)) return false;
     const int seat = hosting ? 0 : 1;
     seats_ = Seats(files.empty() ? std::vector<uint8_t>{} : files[0].bytes, seat);
@@ -100,7 +100,7 @@ bool LockstepHost::wait_for_joiner(const host::Options& options, std::vector<Sha
     const auto* theirs = std::get_if<Hello>(&m);
     if (!theirs) return error = "the machine that joined did not greet this one", false;
     if (!agree(mine, *theirs, error)) return false;
-    const Setup setup{settings_.speed, static_cast<uint8_t>(std::min(options.delay.value_or(3), most_delay))};
+    const Setup setup{settings_.speed, static_cast<uint8_t>(std::min(options.delay.value_or(default_delay), most_delay))};
     if (!welcome(setup, files, [&](const Message& w) { return peer_.send(w, error); })) return false;
     std::fprintf(stderr, "%s: %s joined; this machine plays player 1\n", program_.c_str(), peer_.peer_name().c_str());
     return true;

@@ -23,7 +23,8 @@ constexpr std::size_t most_name = 32;             // a program's name or version
 constexpr std::size_t most_round_keys = 255;      // key bytes in one round
 constexpr std::size_t most_chunk = 16384;         // bytes of a file in one chunk
 constexpr uint32_t most_file_size = 1u << 20;     // a shared file
-constexpr unsigned most_delay = 100;              // rounds of input delay
+constexpr unsigned default_delay = 3;             // rounds of input delay, unless --delay says
+constexpr unsigned most_delay = 100;
 constexpr std::size_t frame_header = 3;
 constexpr std::size_t most_frame = frame_header + most_chunk;
 
@@ -44,7 +45,7 @@ struct Refusal {
 // How the host's machine runs, which the joiner's takes on.
 struct Setup {
     double speed = 70;    // as --speed: copies per second, 0 for no pace
-    uint8_t delay = 3;    // rounds between a key's round and the round it is delivered at
+    uint8_t delay = default_delay;  // rounds between a key's round and the round it is delivered at
     bool operator==(const Setup&) const = default;
 };
 
