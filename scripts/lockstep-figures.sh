@@ -2,7 +2,7 @@
 # Prints the lockstep's figures of the README, all on the loopback interface: the input delay in
 # milliseconds, the bytes a match sends each way a second, and what the lockstep costs a frame.
 # Two headless machines play a busy match at --speed max; a relay of this script's own between
-# them counts the bytes, and farm-bench times the pair against one machine alone.
+# them counts the bytes, and the pair is timed against one machine alone (medians of five runs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -92,6 +92,19 @@ echo "== The cost of the lockstep a frame, on loopback, at --speed max =="
 copies=20000
 export -f pair
 export run work copies
-farm-bench -n 5 --timeout 600 --vs "sh -c 'cd $work/host && exec $run/zorvane --headless --speed max --input $work/host.txt --until=#$copies'" \
-  -- bash -c 'pair "$copies" ""' | tee "$work/bench.txt"
+# The median of five runs' wall time, in seconds.
+median_seconds() {
+  local times=()
+  for _ in 1 2 3 4 5; do
+    local start end
+    start=$(date +%s.%N); "$@" >/dev/null 2>&1; end=$(date +%s.%N)
+    times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')")
+  done
+  printf '%s\n' "${times[@]}" | sort -g | sed -n 3p
+}
+alone=$(median_seconds sh -c "cd $work/host && exec $run/zorvane --headless --speed max --input $work/host.txt --until=#$copies")
+together=$(median_seconds bash -c 'pair "$copies" ""')
+awk -v a="$alone" -v t="$together" -v n="$copies" 'BEGIN {
+  printf "one machine alone: %.3f s; two in lockstep: %.3f s; %.1f us a frame for the pair against %.1f us alone\n",
+         a, t, t / n * 1e6, a / n * 1e6 }'
 echo "(two machines against one, $copies copies: the difference of the medians over $copies is the cost a frame)"
