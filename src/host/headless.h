@@ -17,6 +17,7 @@ public:
     int64_t wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) override;
     void copied(const pc::ScreenView& screen, const pc::BusPoint& at) override;
     void finished(const pc::ScreenView& screen) override;
+    bool keys_while_waiting(const pc::BusPoint& at) const override { return keys_.keys_while_waiting(at); }
 
 private:
     Options options_;

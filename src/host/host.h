@@ -22,6 +22,10 @@ public:
     // Real time the machine was paused so far: no machine time passed in it, so run control's
     // real-time end (--until in milliseconds) comes that much later.
     virtual std::chrono::steady_clock::duration time_paused() const { return {}; }
+    // Whether this host may still hand in a key while the program waits for one and neither
+    // machine time nor copies move on: a keyboard may, a key script only by a key stamped in
+    // steps. A lockstep asks, to end a run that neither machine can take any further.
+    virtual bool keys_while_waiting(const pc::BusPoint&) const { return true; }
 };
 
 }  // namespace host

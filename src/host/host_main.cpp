@@ -6,6 +6,7 @@
 #include "data_folders.h"
 #include "end_files.h"
 #include "hosts.h"
+#include "net/lockstep.h"
 #include "options.h"
 #include "run_control.h"
 
@@ -52,13 +53,15 @@ int host_main(int argc, char** argv, const Program& given) {
     const DataFolders folders = data_folders(options.data_dir, this_process());
     if (!folders.error.empty()) return fail(program, folders.error);
     options.pad_keys = pad_key_map(given.pads, folders.drive);
-    const std::unique_ptr<Host> host = make_host(options.host);
+    pc::Settings settings{options.speed, folders.drive};
+    std::unique_ptr<Host> host = make_host(options.host);
     if (!host) return fail(program, "this build has no " + options.host + " host (try --help)");
+    // Played with another machine, the settings come to be the host machine's when it starts.
+    if (net::lockstep_wanted(options)) host = net::lockstep_around(std::move(host), settings);
     RunControl control(*host, options, write_end_files);
     std::string error, ended;
     if (!control.start(error) || !host->start(options, error)) return fail(program, error);
 
-    const pc::Settings settings{options.speed, folders.drive};
     int status = pc::run(control, settings, given.entry, &ended);
     if (!ended.empty()) std::fprintf(stderr, "%s: %s\n", program, ended.c_str());
     if (!control.output_errors().empty()) {

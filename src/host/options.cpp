@@ -159,6 +159,30 @@ const OptionRow option_rows[] = {
      [](Options& o, const std::string& v, std::string&) { return o.screen_out = v, true; }},
     {"--text-out", "FILE", every_host, "the text screen at the end",
      [](Options& o, const std::string& v, std::string&) { return o.text_out = v, true; }},
+    {"--host", "[PORT]", every_host, "play with another machine: wait for it to join\n(port 5170 by default; 0: one the system chooses)",
+     [](Options& o, const std::string& v, std::string& error) {
+         uint64_t n = 0;
+         if (!v.empty() && (!parse_count(v, n) || n > 65535)) {
+             error = "--host takes a port from 0 to 65535, not \"" + v + "\"";
+             return false;
+         }
+         o.lockstep = Options::Lockstep::host;
+         return o.lockstep_address = v, true;
+     }},
+    {"--join", "HOST[:PORT]", every_host, "play with another machine: join the one waiting there",
+     [](Options& o, const std::string& v, std::string&) {
+         o.lockstep = Options::Lockstep::join;
+         return o.lockstep_address = v, true;
+     }},
+    {"--delay", "N", every_host, "with --host: copies between a key and the copy both machines\ndeliver it at (default 3)",
+     [](Options& o, const std::string& v, std::string& error) {
+         uint64_t n = 0;
+         if (!parse_count(v, n) || n > 100) {
+             error = "--delay takes a whole number of copies from 0 to 100, not \"" + v + "\"";
+             return false;
+         }
+         return o.delay = static_cast<unsigned>(n), true;
+     }},
 };
 
 const OptionRow* find_option(const std::string& name) {
@@ -252,14 +276,17 @@ ParseResult parse_options(int argc, const char* const* argv) {
             r.error = arg + " takes no value";
             return r;
         }
-        if (row->argument && !has_value) {
+        // An optional value ("[PORT]") is the next argument unless that is an option itself.
+        const bool optional = row->argument && row->argument[0] == '[';
+        const bool none_follows = i + 1 >= argc || argv[i + 1][0] == '-';
+        if (row->argument && !has_value && !(optional && none_follows)) {
             if (i + 1 >= argc) {
                 r.error = arg + " needs a value";
                 return r;
             }
             value = argv[++i];
         }
-        if (row->argument && value.empty()) {
+        if (row->argument && value.empty() && !optional) {
             r.error = arg + " needs a value";
             return r;
         }
@@ -275,6 +302,11 @@ ParseResult parse_options(int argc, const char* const* argv) {
                 return r;
             }
     if (!o.shot_at.empty() && o.shots_dir.empty()) r.error = "--shot-at needs --shots DIR";
+    const auto named = [&](const char* name) {
+        return std::any_of(given.begin(), given.end(), [&](const OptionRow* row) { return std::string(row->name) == name; });
+    };
+    if (named("--host") && named("--join")) r.error = "--host and --join do not go together: one machine waits, the other joins";
+    if (o.delay && o.lockstep != Options::Lockstep::host) r.error = "--delay is the host's to choose: it needs --host";
     return r;
 }
 

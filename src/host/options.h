@@ -49,6 +49,11 @@ struct Options {
     std::string screen_out;
     std::string text_out;
     bool any_key_ends = false;  // the first key pressed ends the run, and is not handed in
+    // two machines in lockstep (src/net): --host [PORT] waits for the other, --join HOST[:PORT]
+    // joins it, and the host's --delay N is the input delay of both, in copies
+    enum class Lockstep { none, host, join } lockstep = Lockstep::none;
+    std::string lockstep_address;  // the port to wait on ("" for the default), or the machine to join
+    std::optional<unsigned> delay;
 };
 
 // Parses argv[1..]; on a bad option returns an error message (one line, no trailing newline).

@@ -49,4 +49,8 @@ int64_t ScriptedKeys::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t un
     return std::max(to, at.time_ns);
 }
 
+bool ScriptedKeys::keys_while_waiting(const pc::BusPoint& at) const {
+    return next_ < events_.size() && (events_[next_].stamp.kind == Stamp::steps || stamp_reached(events_[next_].stamp, at));
+}
+
 }  // namespace host

@@ -19,6 +19,8 @@ public:
     // The machine time a wait reaches: the next event's stamp, or `until_ns`. An open wait with
     // no event left and nothing bounding it ends the run.
     int64_t wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns);
+    // Whether an event is left that comes due while only the step moves on.
+    bool keys_while_waiting(const pc::BusPoint& at) const;
 
 private:
     std::vector<KeyEvent> events_;

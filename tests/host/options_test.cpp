@@ -46,8 +46,24 @@ TEST(Options, TheHostsOptions) {
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.options.until, (host::Stamp{host::Stamp::steps, 4210}));
 
+    // --host takes its port only when one follows.
+    using Lockstep = host::Options::Lockstep;
+    for (const auto& [args, address] : std::vector<std::pair<std::vector<const char*>, std::string>>{
+             {{"--host"}, ""}, {{"--host", "--headless"}, ""}, {{"--host", "0", "--headless"}, "0"}, {{"--host=7000"}, "7000"}}) {
+        r = parse(args);
+        ASSERT_EQ(r.error, "") << args.size();
+        EXPECT_EQ(r.options.lockstep, Lockstep::host);
+        EXPECT_EQ(r.options.lockstep_address, address);
+    }
+    r = parse({"--host", "--delay", "8"});
+    EXPECT_EQ(r.options.delay, 8u);
+    r = parse({"--headless", "--join", "[::1]:7000"});
+    EXPECT_EQ(r.options.lockstep, Lockstep::join);
+    EXPECT_EQ(r.options.lockstep_address, "[::1]:7000");
+
     r = parse({});
     EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.options.lockstep, Lockstep::none);
     EXPECT_EQ(r.options.speed, 70);
     EXPECT_EQ(r.options.data_dir, "");  // the current directory
     EXPECT_EQ(r.options.renderer, host::Options::Renderer::chosen);
@@ -82,6 +98,12 @@ TEST(Options, BadOptionsAreOneClearLine) {
         {{"--renderer", "vulkan"}, "--renderer takes gpu or software, not \"vulkan\""},
         {{"--pad-player", "3"}, "--pad-player takes 1 or 2, not \"3\""},
         {{"--stats=yes"}, "--stats takes no value"},
+        {{"--host", "port"}, "--host takes a port from 0 to 65535, not \"port\""},
+        {{"--host", "65536"}, "--host takes a port from 0 to 65535, not \"65536\""},
+        {{"--join"}, "--join needs a value"},
+        {{"--host", "--join", "h"}, "--host and --join do not go together: one machine waits, the other joins"},
+        {{"--join", "h", "--delay", "2"}, "--delay is the host's to choose: it needs --host"},
+        {{"--host", "--delay", "101"}, "--delay takes a whole number of copies from 0 to 100, not \"101\""},
     };
     for (const auto& c : cases) EXPECT_EQ(parse(c.args).error, c.error) << c.args[0];
 }

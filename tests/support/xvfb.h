@@ -114,7 +114,9 @@ public:
                 ended_ = false;
                 start();
             }
-            const std::string found = display_.run("xdotool search --name '^" + title + "$'");
+            // Its own window, where two programs' windows have the same title.
+            const std::string found =
+                display_.run("xdotool search --all --pid " + std::to_string(pid_) + " --name '^" + title + "$'");
             window_ = found.substr(0, found.find('\n'));
             if (window_.empty() || window_.find_first_not_of("0123456789") != std::string::npos) {
                 window_.clear();

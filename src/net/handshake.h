@@ -1,0 +1,42 @@
+// Before the first round: both machines say who they are, and the host tells the joiner how its
+// machine runs and sends it the files both run on. The host speaks first, so that a machine it
+// turns away has said nothing it leaves unread.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "protocol.h"
+#include "shared_files.h"
+
+namespace net {
+
+// This build's greeting.
+Hello hello_of(Role role, const std::string& program);
+
+// Whether the other machine runs the same program in the same version, speaks the same protocol
+// and plays the other part; false with the line to say.
+bool agree(const Hello& mine, const Hello& theirs, std::string& error);
+
+// What the host sends after the greetings, handed to `send` one message at a time; false as soon
+// as `send` is.
+bool welcome(const Setup& setup, const std::vector<SharedFile>& files, const std::function<bool(const Message&)>& send);
+
+// What the joiner takes from it, one message at a time.
+class Welcome {
+public:
+    enum class State { more, done, failed };
+    State take(const Message& m, std::string& error);
+    const Setup& setup() const { return setup_; }
+    const std::vector<SharedFile>& files() const { return files_; }
+
+private:
+    bool have_setup_ = false;
+    Setup setup_;
+    std::vector<SharedFile> files_;
+    uint32_t size_ = 0;  // of the file whose chunks come
+    bool complete() const { return have_setup_ && files_.size() == shared_names().size() && files_.back().bytes.size() == size_; }
+};
+
+}  // namespace net

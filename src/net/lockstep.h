@@ -1,0 +1,84 @@
+// Two machines in lockstep: a host of ours (a window, headless) wrapped so that its machine plays
+// the same match as a machine elsewhere, with nothing but key bytes crossing the network.
+//
+// The machine is deterministic, so it is enough that both deliver the same key bytes at the same
+// bus points, and that both answer every wait alike. Each round (rounds.h) a machine sends what
+// its own keyboard gave since the last one and begins the next round only holding the other's;
+// waits take their whole length in machine time, and a wait for a key is one round long, in
+// which machine time stands still as in a window. The wrapped host still shows the screen, waits
+// in real time where it keeps it, and hands in its keys, taken as this machine's seat's.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "link.h"
+#include "rounds.h"
+#include "seats.h"
+#include "shared_files.h"
+
+namespace net {
+
+class LockstepHost final : public host::Host {
+public:
+    // `settings` are the machine's: on the joiner they become the host's pace and files in start().
+    LockstepHost(std::unique_ptr<host::Host> inner, pc::Settings& settings);
+    ~LockstepHost() override;
+    // Waits for the other machine (--host) or joins it (--join), greets it, agrees on the
+    // setup, then starts the wrapped host; false with a one-line message.
+    bool start(const host::Options& options, std::string& error) override;
+    bool real_time() const override { return inner_->real_time(); }
+    void cut_short() override;
+    void pump(const pc::BusPoint& at, pc::KeySink& keys) override;
+    int64_t wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) override;
+    void copied(const pc::ScreenView& screen, const pc::BusPoint& at) override;
+    void screen_changed(const pc::ScreenView& screen) override;
+    void finished(const pc::ScreenView& screen) override;
+    void diagnostic(const std::string& line) override;
+
+private:
+    std::unique_ptr<host::Host> inner_;
+    pc::Settings& settings_;
+    std::string program_;
+    Listener listener_;   // the host's, kept open to turn further machines away
+    Connection peer_;
+    PrivateFolder folder_;  // the joiner's copy of the host's files
+    Rounds rounds_{0, 0};
+    Seats seats_{{}, 0};
+    int64_t round_ns_ = 0;  // the machine time of a round of waiting, in real time where it is kept
+
+    std::vector<uint8_t> pending_;  // this machine's keys, as its seat's, not yet sent
+    uint64_t round_copies_ = 0;     // copies at the latest round
+    bool open_wait_ = false;        // a wait for a key since the last bus point: a round follows
+    bool ended_early_ = false;      // the run was ended, not left by the program
+    bool their_run_ended_ = false;  // the other machine said its program ended
+    std::string failure_;           // why the lockstep ended the run
+    pc::ScreenView screen_{};
+    bool have_screen_ = false;
+    Clock::time_point next_look_{};  // for a machine that asks to join
+    std::vector<uint16_t> notice_text_;
+    std::vector<uint8_t> notice_video_;
+    std::vector<pc::RGB> notice_dac_;
+    pc::ScreenView notice_view_{};
+
+    bool wait_for_joiner(const host::Options& options, std::vector<SharedFile>& files, std::string& error);
+    bool join(const host::Options& options, std::vector<SharedFile>& files, unsigned& delay, std::string& error);
+    bool next_message(Message& m, std::string& error);
+    void take_keys(const pc::BusPoint& at);
+    void play_round(const pc::BusPoint& at, bool waiting, pc::KeySink& keys);
+    void wait_for_theirs(const pc::BusPoint& at);
+    bool take_message(const Message& m, std::string& error);
+    void look_after(const pc::BusPoint& at);
+    void pass_real_time(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns);
+    int64_t wait_for_key(const pc::BusPoint& at);
+    [[noreturn]] void fail(const std::string& line);
+    const pc::ScreenView& notice(const std::string& line);
+};
+
+// Whether the options ask for a lockstep, and the host that plays it around `inner`.
+bool lockstep_wanted(const host::Options& options);
+std::unique_ptr<host::Host> lockstep_around(std::unique_ptr<host::Host> inner, pc::Settings& settings);
+
+}  // namespace net

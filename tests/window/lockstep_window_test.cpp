@@ -1,0 +1,112 @@
+// Two machines in lockstep, each in a window of its own on one virtual display and played with
+// real key events: both show the same frame, and a window says why before it closes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "support/panel.h"
+#include "support/png_read.h"
+#include "support/process.h"
+#include "support/run_program.h"
+#include "support/waiting_port.h"
+#include "support/xvfb.h"
+
+namespace {
+
+using scenario::Folder;
+namespace fs = std::filesystem;
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::string zorvane() { return (fs::path(ZRV_RUN_DIR) / "zorvane").string(); }
+
+struct LockstepWindows : ::testing::Test {
+    Folder host_dir{"lsw-host"}, join_dir{"lsw-join"};
+    xvfb::VirtualDisplay display;
+    void SetUp() override {
+        ASSERT_TRUE(xvfb::on_path("Xvfb") && xvfb::on_path("xdotool"))
+            << "the window tests need Xvfb and xdotool (Debian: apt-get install xvfb xdotool)";
+        std::string error;
+        ASSERT_TRUE(display.start(host_dir.path, error)) << error;
+    }
+    // The port a host window waits on, once it says so.
+    int port_of(xvfb::Windowed& host) {
+        for (int i = 0; i < 200; ++i) {
+            if (const int port = support::waiting_port(host.err())) return port;
+            pause_ms(50);
+        }
+        return 0;
+    }
+};
+
+TEST_F(LockstepWindows, BothWindowsShowTheSameFrame) {
+    const auto end = [](const Folder& f) { return (f / "end.png").string(); };
+    xvfb::Windowed host(display, {zorvane(), "--host", "0", "--until", "#300", "--screen-out", end(host_dir)}, host_dir.path);
+    const int port = port_of(host);
+    ASSERT_GT(port, 0) << host.err();
+    xvfb::Windowed joiner(display,
+                          {zorvane(), "--join", "127.0.0.1:" + std::to_string(port), "--until", "#300", "--screen-out", end(join_dir)},
+                          join_dir.path);
+    ASSERT_TRUE(joiner.focus("zorvane")) << joiner.err();
+    ASSERT_TRUE(host.focus("zorvane")) << host.err();
+    pause_ms(1500);
+    joiner.focus("zorvane");
+    joiner.keys("key space");  // a title key from the joiner's keyboard
+    pause_ms(600);
+    // Player 1 turns right at the host; at the joiner, player 1's key to turn left turns player 2.
+    host.focus("zorvane");
+    host.keys("keydown d");
+    pause_ms(400);
+    host.keys("keyup d");
+    joiner.focus("zorvane");
+    joiner.keys("keydown a");
+    pause_ms(400);
+    joiner.keys("keyup a");
+    EXPECT_EQ(host.wait(30), 0) << host.err();
+    EXPECT_EQ(joiner.wait(30), 0) << joiner.err();
+
+    Shot at_host, at_joiner;
+    ASSERT_TRUE(read_png(end(host_dir), at_host)) << host.err();
+    ASSERT_TRUE(read_png(end(join_dir), at_joiner)) << joiner.err();
+    EXPECT_TRUE(at_host.pixels == at_joiner.pixels);
+    EXPECT_TRUE(at_host.palette == at_joiner.palette);
+
+    // Both ships have turned: against the first frame of a match nobody steers.
+    host_dir.write("space.txt", "1500 down Space\n1600 up Space\n");
+    scenario::run(host_dir, "zorvane", {"--headless", "--input", (host_dir / "space.txt").string(), "--until", "#2",
+                                        "--screen-out", (host_dir / "first.png").string()});
+    Shot first;
+    ASSERT_TRUE(read_png((host_dir / "first.png").string(), first));
+    EXPECT_NE(icon(at_host, 20), icon(first, 20)) << "player 1";
+    EXPECT_NE(icon(at_host, 120), icon(first, 120)) << "player 2";
+}
+
+TEST_F(LockstepWindows, AWindowSaysTheOtherMachineWentAwayBeforeItCloses) {
+    xvfb::Windowed host(display, {zorvane(), "--host", "0"}, host_dir.path);
+    const int port = port_of(host);
+    ASSERT_GT(port, 0) << host.err();
+    fs::create_directories(join_dir / "tmp");
+    support::Process joiner({zorvane(), "--headless", "--join", "127.0.0.1:" + std::to_string(port)}, join_dir.path,
+                            join_dir / "out", join_dir / "err", {{"TMPDIR", (join_dir / "tmp").string()}});
+    ASSERT_TRUE(host.focus("zorvane")) << host.err();
+    pause_ms(500);
+    ASSERT_TRUE(joiner.running()) << joiner.err();
+    joiner.signal(SIGKILL);
+    const auto killed = std::chrono::steady_clock::now();
+    std::string held;
+    while (held.empty() && std::chrono::steady_clock::now() - killed < std::chrono::seconds(5)) {
+        held = display.run("xdotool search --name '^zorvane - press a key to close$'");
+        if (held.find_first_of("0123456789") != 0) held.clear();
+        pause_ms(50);
+    }
+    ASSERT_FALSE(held.empty()) << "the window holds what it says within 5 seconds: " << host.err();
+    display.run("xdotool windowfocus --sync " + held.substr(0, held.find('\n')));
+    display.run("xdotool key space");
+    EXPECT_EQ(host.wait(10), 2);
+    EXPECT_NE(host.err().find("zorvane: the other machine closed the connection"), std::string::npos) << host.err();
+}
+
+}  // namespace
