@@ -34,7 +34,37 @@ WebHost::WebHost(std::vector<host::KeyEvent> script, bool scripted) : scripted_(
 
 bool WebHost::start(const host::Options& options, std::string&) {
     pacer_ = host::Pacer(options.speed);
+    if (!scripted_ && options.pad_keys.presses_anything()) pads_.emplace(keys_, options.pad_keys, options.pad_player - 1);
     return true;
+}
+
+// The standard mapping's buttons by their index (the Gamepad API's `buttons`), 16 of them.
+void WebHost::pad(int index, unsigned buttons, double stick) {
+    if (!pads_) return;
+    if (std::find(pads_connected_.begin(), pads_connected_.end(), index) == pads_connected_.end()) {
+        pads_connected_.push_back(index);
+        pads_->connected(index);
+    }
+    using host::PadButton;
+    static constexpr struct {
+        int bit;
+        PadButton button;
+    } standard[] = {
+        {0, PadButton::south},          {1, PadButton::east},           {2, PadButton::west},
+        {3, PadButton::north},          {4, PadButton::left_shoulder},  {5, PadButton::right_shoulder},
+        {8, PadButton::back},           {9, PadButton::start},          {12, PadButton::dpad_up},
+        {13, PadButton::dpad_down},     {14, PadButton::dpad_left},     {15, PadButton::dpad_right},
+    };
+    const auto now = Clock::now();
+    for (const auto& b : standard) pads_->button(index, b.button, (buttons >> b.bit) & 1u, now);
+    pads_->stick(index, std::clamp(stick, -1.0, 1.0));
+}
+
+void WebHost::pad_gone(int index) {
+    const auto at = std::find(pads_connected_.begin(), pads_connected_.end(), index);
+    if (!pads_ || at == pads_connected_.end()) return;
+    pads_connected_.erase(at);
+    pads_->disconnected(index);
 }
 
 void WebHost::draw(const pc::ScreenView& screen, bool force) {

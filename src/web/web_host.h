@@ -7,11 +7,13 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "host/host.h"
 #include "host/key_feed.h"
 #include "host/pacer.h"
+#include "host/pad_keys.h"
 #include "host/render.h"
 #include "host/scripted_keys.h"
 
@@ -37,12 +39,18 @@ public:
     // machine, 2 for Alt+Enter, which is the page's (full screen).
     int key(const char* code, bool down, bool repeat, bool alt);
     void release_all() { keys_.release_all(); }
+    // A gamepad of the page as it stands: its buttons as bits in the standard mapping's order,
+    // and its left stick across (-1 to 1). The first report of a gamepad connects it.
+    void pad(int index, unsigned buttons, double stick);
+    void pad_gone(int index);
 
 private:
     using Clock = std::chrono::steady_clock;
     bool scripted_;
     host::ScriptedKeys script_;
     host::KeyFeed keys_;
+    std::optional<host::PadKeys> pads_;  // when the program's controllers press anything
+    std::vector<int> pads_connected_;
     host::Pacer pacer_{0};
     pc::ScreenView screen_{};
     bool have_screen_ = false;

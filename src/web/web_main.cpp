@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "game/controller_keys.h"
 #include "game/title.h"
 #include "host/keyscript.h"
 #include "host/run_control.h"
@@ -19,12 +20,13 @@ namespace {
 struct Program {
     const char* name;
     pc::Entry entry;
+    host::PadLayout pads;  // what gamepads press; nothing in the key setup, which learns keys
 };
 
 constexpr Program programs[] = {
-    {"zorvane", zorvane::zorvane_main},
-    {"zrvsetup", zrvsetup::zrvsetup_main},
-    {"zrvintro", zrvintro::zrvintro_main},
+    {"zorvane", zorvane::zorvane_main, zorvane::controller_keys},
+    {"zrvsetup", zrvsetup::zrvsetup_main, {}},
+    {"zrvintro", zrvintro::zrvintro_main, {.start = host::key_spelt("Space"), .back = host::key_spelt("Esc")}},
 };
 
 // The page's file system: the data that comes with the page, read-only for the programs, and
@@ -73,13 +75,14 @@ EMSCRIPTEN_KEEPALIVE int zrv_run(const char* program, const char* script, const 
         }
         options.until = stamp;
     }
+    pc::Settings settings{options.speed};
+    settings.drive = pc::Drive{keys_folder, {data_folder}};
+    ::mkdir(keys_folder, 0777);
+    options.pad_keys = host::pad_key_map(chosen->pads, settings.drive);
     web::WebHost run_host(std::move(events), scripted);
     host::RunControl control(run_host, options, nullptr);
     run_host.start(options, error);
     control.start(error);
-    ::mkdir(keys_folder, 0777);
-    pc::Settings settings{options.speed};
-    settings.drive = pc::Drive{keys_folder, {data_folder}};
     running = &run_host;
     std::string ended;
     const int status = pc::run(control, settings, chosen->entry, &ended);
@@ -93,6 +96,18 @@ EMSCRIPTEN_KEEPALIVE int zrv_run(const char* program, const char* script, const 
 EMSCRIPTEN_KEEPALIVE int zrv_key(const char* code, int down, int repeat, int alt) {
     if (!running || !running->real_time()) return 0;
     return running->key(code, down != 0, repeat != 0, alt != 0);
+}
+
+// A gamepad of the page (navigator.getGamepads, standard mapping): its buttons as bits in the
+// mapping's order and its left stick across in thousandths, reported as often as the page
+// likes; the same state again changes nothing.
+EMSCRIPTEN_KEEPALIVE void zrv_pad(int index, int buttons, int stick_thousandths) {
+    if (running && running->real_time()) running->pad(index, static_cast<unsigned>(buttons), stick_thousandths / 1000.0);
+}
+
+// A gamepad went away: what it held is let go.
+EMSCRIPTEN_KEEPALIVE void zrv_pad_gone(int index) {
+    if (running) running->pad_gone(index);
 }
 
 // The page lost the keyboard: every held key is let go.

@@ -133,6 +133,20 @@ async function playWithOwnKeys(env, page) {
   await expectSteers(page, 'KeyL', 2);
 }
 
+// A gamepad of the standard mapping, stood in for navigator.getGamepads: the test presses its
+// buttons (by the mapping's index) and plugs it out through window.pad.
+function standInGamepad() {
+  const pad = { index: 0, connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+                buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+  let plugged = true;
+  window.pad = {
+    press(i, down) { pad.buttons[i] = { pressed: down, value: down ? 1 : 0 }; },
+    unplug() { plugged = false; },
+  };
+  navigator.getGamepads = () => [plugged ? pad : null, null, null, null];
+}
+const dpadRight = 15, start = 9;
+
 export const cases = [
   {
     name: 'real keys: Space starts a match, held keys steer, Esc ends it, X ends the program',
@@ -239,6 +253,25 @@ export const cases = [
       const note = await keysNote(page);
       check(note.failed && /this visit only/.test(note.text), `with storage refused the page says: "${note.text}"`);
       await playWithOwnKeys(env, page);
+    },
+  },
+  {
+    name: 'a gamepad: Start begins a match, the D-pad steers its player, an unplug lets go',
+    timeout: 60000,
+    async run(env) {
+      const page = await env.newPage(standInGamepad);
+      await page.goto(env.url('index.html?program=zorvane'));
+      await waitForTitle(page);
+      const press = (i, down) => page.evaluate(([b, d]) => window.pad.press(b, d), [i, down]);
+      await press(start, true);
+      await page.waitForTimeout(150);
+      await press(start, false);
+      await waitForCanvas(page, 'the start of a match', (image) => image.width === 320 && panel(image) === matchStartPanel(env));
+      await press(dpadRight, true);
+      check(await turning(page, 1) && !await turning(page, 2), 'the D-pad held did not turn player 1 alone');
+      await page.evaluate(() => window.pad.unplug());
+      await page.waitForTimeout(150);
+      check(!await turning(page, 1, 500), 'player 1 kept turning after the gamepad went away');
     },
   },
 ];

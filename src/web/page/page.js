@@ -154,6 +154,33 @@
     if (machine && running) machine._zrv_release_all();
   }
   window.addEventListener('blur', releaseAll);
+
+  // --- Gamepads -----------------------------------------------------------------------------
+
+  // The Gamepad API tells nothing by itself: every animation frame of a run hands each gamepad's
+  // state to the machine, which acts only on what changed. A gamepad without the standard
+  // mapping has no places to go by and is left alone; one that goes away lets go of its keys.
+  const padsSeen = new Set();
+  function pollPads() {
+    const present = new Set();
+    if (machine && running && navigator.getGamepads) {
+      for (const pad of navigator.getGamepads()) {
+        if (!pad || !pad.connected || pad.mapping !== 'standard') continue;
+        let buttons = 0;
+        pad.buttons.forEach((button, i) => {
+          if (i < 16 && button.pressed) buttons |= 1 << i;
+        });
+        const across = Math.max(-1, Math.min(1, pad.axes[0] ?? 0));
+        machine._zrv_pad(pad.index, buttons, Math.round(across * 1000));
+        present.add(pad.index);
+      }
+      for (const index of padsSeen) if (!present.has(index)) machine._zrv_pad_gone(index);
+    }
+    padsSeen.clear();
+    present.forEach((index) => padsSeen.add(index));
+    requestAnimationFrame(pollPads);
+  }
+  requestAnimationFrame(pollPads);
   window.addEventListener('pagehide', releaseAll);
   document.addEventListener('visibilitychange', () => {
     if (document.hidden) releaseAll();
