@@ -1,4 +1,4 @@
-#include "browser_keys.h"
+#include "host/browser_keys.h"
 
 namespace host {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "set_one_keys.h"
+#include "host/set_one_keys.h"
 
 namespace host {
 

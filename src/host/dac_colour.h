@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "pc/host_link.h"
-#include "png.h"
+#include "host/png.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "data_folders.h"
+#include "host/data_folders.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,12 +1,12 @@
-#include "end_files.h"
+#include "host/end_files.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "png.h"
-#include "render.h"
-#include "run_end.h"
+#include "host/png.h"
+#include "host/render.h"
+#include "host/run_end.h"
 
 namespace host {
 

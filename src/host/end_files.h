@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "options.h"
+#include "host/options.h"
 #include "pc/host_link.h"
 
 namespace host {

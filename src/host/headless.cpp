@@ -1,11 +1,11 @@
-#include "headless.h"
+#include "host/headless.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
-#include "png.h"
-#include "run_end.h"
+#include "host/png.h"
+#include "host/run_end.h"
 
 namespace host {
 

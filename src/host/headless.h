@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
-#include "scripted_keys.h"
+#include "host/host.h"
+#include "host/scripted_keys.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "options.h"
+#include "host/options.h"
 #include "pc/host_link.h"
 
 namespace host {

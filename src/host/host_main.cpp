@@ -1,14 +1,14 @@
-#include "host_main.h"
+#include "host/host_main.h"
 
 #include <cstdio>
 #include <string>
 
-#include "data_folders.h"
-#include "end_files.h"
-#include "hosts.h"
+#include "host/data_folders.h"
+#include "host/end_files.h"
+#include "host/hosts.h"
 #include "net/lockstep.h"
-#include "options.h"
-#include "run_control.h"
+#include "host/options.h"
+#include "host/run_control.h"
 
 namespace host {
 

@@ -2,7 +2,7 @@
 // the program's own entry and returns its status.
 #pragma once
 
-#include "pad_layout.h"
+#include "host/pad_layout.h"
 #include "pc/host_link.h"
 
 namespace host {

@@ -1,8 +1,8 @@
-#include "hosts.h"
+#include "host/hosts.h"
 
-#include "headless.h"
+#include "host/headless.h"
 #ifdef ZRV_WITH_WINDOW
-#include "window.h"
+#include "host/window.h"
 #endif
 
 namespace host {

@@ -1,4 +1,4 @@
-#include "key_feed.h"
+#include "host/key_feed.h"
 
 namespace host {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pc/host_link.h"
-#include "set_one_keys.h"
+#include "host/set_one_keys.h"
 
 namespace host {
 

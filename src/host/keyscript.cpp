@@ -1,4 +1,4 @@
-#include "keyscript.h"
+#include "host/keyscript.h"
 
 #include <array>
 #include <cerrno>
@@ -8,7 +8,7 @@
 #include <optional>
 #include <sstream>
 
-#include "set_one_keys.h"
+#include "host/set_one_keys.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pad_keys.h"
+#include "host/pad_keys.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "pad_keys.h"
+#include "host/pad_keys.h"
 
 #include <algorithm>
 

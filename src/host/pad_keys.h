@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "key_feed.h"
-#include "set_one_keys.h"
+#include "host/key_feed.h"
+#include "host/set_one_keys.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "pad_layout.h"
+#include "host/pad_layout.h"
 
 #include <fstream>
 

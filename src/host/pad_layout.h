@@ -5,9 +5,9 @@
 
 #include <array>
 
-#include "pad_keys.h"
+#include "host/pad_keys.h"
 #include "pc/host_link.h"
-#include "set_one_keys.h"
+#include "host/set_one_keys.h"
 
 namespace host {
 

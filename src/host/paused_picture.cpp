@@ -1,4 +1,4 @@
-#include "paused_picture.h"
+#include "host/paused_picture.h"
 
 #include <string_view>
 

@@ -2,7 +2,7 @@
 // in the card's own letters. Drawn on the host's copy of the picture, never into video memory.
 #pragma once
 
-#include "render.h"
+#include "host/render.h"
 
 namespace host {
 

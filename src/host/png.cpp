@@ -1,4 +1,4 @@
-#include "png.h"
+#include "host/png.h"
 
 #include <png.h>
 
@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dac_colour.h"
-#include "render.h"
+#include "host/dac_colour.h"
+#include "host/render.h"
 
 namespace host {
 

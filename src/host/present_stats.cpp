@@ -1,4 +1,4 @@
-#include "present_stats.h"
+#include "host/present_stats.h"
 
 #include <algorithm>
 #include <cstdio>

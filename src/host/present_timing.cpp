@@ -1,4 +1,4 @@
-#include "present_timing.h"
+#include "host/present_timing.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "presenter.h"
+#include "host/presenter.h"
 
-#include "paused_picture.h"
+#include "host/paused_picture.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "pc/host_link.h"
-#include "render.h"
+#include "host/render.h"
 
 namespace host {
 

@@ -1,9 +1,9 @@
-#include "recorder.h"
+#include "host/recorder.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "set_one_keys.h"
+#include "host/set_one_keys.h"
 
 namespace host {
 

@@ -1,8 +1,8 @@
-#include "render.h"
+#include "host/render.h"
 
 #include <array>
 
-#include "dac_colour.h"
+#include "host/dac_colour.h"
 #include "pc/host_link.h"
 
 namespace host {

@@ -1,10 +1,10 @@
-#include "run_control.h"
+#include "host/run_control.h"
 
 #include <algorithm>
 
-#include "render.h"
-#include "run_end.h"
-#include "set_one_keys.h"
+#include "host/render.h"
+#include "host/run_end.h"
+#include "host/set_one_keys.h"
 
 namespace host {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "host.h"
-#include "recorder.h"
+#include "host/host.h"
+#include "host/recorder.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "run_end.h"
+#include "host/run_end.h"
 
 #include <cmath>
 #include <limits>

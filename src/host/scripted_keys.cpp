@@ -1,8 +1,8 @@
-#include "scripted_keys.h"
+#include "host/scripted_keys.h"
 
 #include <algorithm>
 
-#include "run_end.h"
+#include "host/run_end.h"
 
 namespace host {
 

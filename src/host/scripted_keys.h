@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "keyscript.h"
+#include "host/keyscript.h"
 #include "pc/host_link.h"
 
 namespace host {

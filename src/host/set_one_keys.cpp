@@ -1,4 +1,4 @@
-#include "set_one_keys.h"
+#include "host/set_one_keys.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "window.h"
+#include "host/window.h"
 
 #include <SDL.h>
 
@@ -11,19 +11,19 @@
 #include <thread>
 #include <vector>
 
-#include "key_feed.h"
-#include "pacer.h"
-#include "pad_keys.h"
-#include "png.h"
-#include "present_stats.h"
-#include "present_timing.h"
-#include "render.h"
-#include "window_gpu_presenter.h"
-#include "window_icon.h"
-#include "window_layout.h"
-#include "window_pads.h"
-#include "window_presenter.h"
-#include "window_scancodes.h"
+#include "host/key_feed.h"
+#include "host/pacer.h"
+#include "host/pad_keys.h"
+#include "host/png.h"
+#include "host/present_stats.h"
+#include "host/present_timing.h"
+#include "host/render.h"
+#include "host/window_gpu_presenter.h"
+#include "host/window_icon.h"
+#include "host/window_layout.h"
+#include "host/window_pads.h"
+#include "host/window_presenter.h"
+#include "host/window_scancodes.h"
 
 namespace host {
 

@@ -1,10 +1,10 @@
-#include "window_gpu_presenter.h"
+#include "host/window_gpu_presenter.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "window_layout.h"
-#include "window_system.h"
+#include "host/window_layout.h"
+#include "host/window_system.h"
 
 namespace host {
 

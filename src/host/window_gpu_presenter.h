@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "presenter.h"
+#include "host/presenter.h"
 
 namespace host {
 

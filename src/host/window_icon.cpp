@@ -1,4 +1,4 @@
-#include "window_icon.h"
+#include "host/window_icon.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "window_layout.h"
+#include "host/window_layout.h"
 
 #include <algorithm>
 #include <cstring>

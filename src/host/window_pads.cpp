@@ -1,4 +1,4 @@
-#include "window_pads.h"
+#include "host/window_pads.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "window_presenter.h"
+#include "host/window_presenter.h"
 
 #include <algorithm>
 
-#include "window_system.h"
+#include "host/window_system.h"
 
 namespace host {
 

@@ -3,8 +3,8 @@
 
 #include <SDL.h>
 
-#include "presenter.h"
-#include "window_layout.h"
+#include "host/presenter.h"
+#include "host/window_layout.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "window_scancodes.h"
+#include "host/window_scancodes.h"
 
 #include <array>
 #include <string_view>

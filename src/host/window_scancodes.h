@@ -3,7 +3,7 @@
 
 #include <SDL_scancode.h>
 
-#include "set_one_keys.h"
+#include "host/set_one_keys.h"
 
 namespace host {
 

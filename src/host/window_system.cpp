@@ -1,4 +1,4 @@
-#include "window_system.h"
+#include "host/window_system.h"
 
 #include <initializer_list>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "protocol.h"
-#include "shared_files.h"
+#include "net/protocol.h"
+#include "net/shared_files.h"
 
 namespace net {
 

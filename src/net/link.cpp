@@ -1,4 +1,4 @@
-#include "link.h"
+#include "net/link.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "address.h"
-#include "protocol.h"
+#include "net/address.h"
+#include "net/protocol.h"
 
 namespace net {
 

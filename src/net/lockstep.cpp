@@ -1,11 +1,11 @@
-#include "lockstep.h"
+#include "net/lockstep.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "handshake.h"
-#include "screen_hash.h"
+#include "net/handshake.h"
+#include "net/screen_hash.h"
 
 namespace net {
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "host/host.h"
-#include "link.h"
-#include "rounds.h"
-#include "seats.h"
-#include "shared_files.h"
+#include "net/link.h"
+#include "net/rounds.h"
+#include "net/seats.h"
+#include "net/shared_files.h"
 
 namespace net {
 

@@ -1,4 +1,4 @@
-#include "rounds.h"
+#include "net/rounds.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "screen_hash.h"
+#include "net/screen_hash.h"
 
 #include <array>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "seats.h"
+#include "net/seats.h"
 
 #include <algorithm>
 

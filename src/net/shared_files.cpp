@@ -1,4 +1,4 @@
-#include "shared_files.h"
+#include "net/shared_files.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "kb/bindings.h"
-#include "protocol.h"
+#include "net/protocol.h"
 
 namespace net {
 
