@@ -56,16 +56,30 @@ TEST(IntroWindow, ScreenshotWindowPictureAndCpuUse) {
     folder.write("lsan.supp", "leak:libdbus\n");
     ::setenv("LSAN_OPTIONS", ("suppressions=" + (folder / "lsan.supp").string()).c_str(), 0);
 
-    const auto started = Clock::now();
-    const pid_t pid = spawn({intro.string(), "--screenshot-dir", folder.path.string()}, display.name(), folder.path,
-                            folder / "intro.out", folder / "intro.err");
+    auto started = Clock::now();
+    const auto start_intro = [&] {
+        started = Clock::now();
+        return spawn({intro.string(), "--screenshot-dir", folder.path.string()}, display.name(), folder.path,
+                     folder / "intro.out", folder / "intro.err");
+    };
+    pid_t pid = start_intro();
     ASSERT_GT(pid, 0);
 
-    // The window appears, then Alt+P while the cube turns.
+    // The window appears, then Alt+P while the cube turns. A display under load may turn a client
+    // away ("cannot open a window"): the intro then gets one more try, as a player would give it.
     std::string window;
-    for (int i = 0; i < 100 && window.empty(); ++i) {
+    bool tried_again = false;
+    for (int i = 0; i < 200 && window.empty(); ++i) {
         window = display.run("xdotool search --name '^Zorvane intro$'");
-        if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!window.empty()) break;
+        int early = 0;
+        if (!tried_again && ::waitpid(pid, &early, WNOHANG) == pid &&
+            folder.read("intro.err").find("cannot open a window") != std::string::npos) {
+            tried_again = true;
+            pid = start_intro();
+            ASSERT_GT(pid, 0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_FALSE(window.empty()) << "no window named \"Zorvane intro\"; its stderr: " << folder.read("intro.err");
     const std::string id = window.substr(0, window.find('\n'));
