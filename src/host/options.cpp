@@ -147,7 +147,7 @@ const OptionRow option_rows[] = {
      [](Options& o, const std::string& v, std::string& error) {
          Stamp s;
          if (!parse_stamp(v, s)) {
-             error = "--until takes milliseconds (1500), screen copies (#120) or steps (@5000), not \"" + v + "\"";
+             error = stamp_error("--until", v);
              return false;
          }
          o.until = s;
@@ -214,6 +214,10 @@ bool parse_stamp(const std::string& text, Stamp& out) {
     if (!parse_number(text, v) || v < 0 || v > 1e12) return false;
     out = Stamp{Stamp::ms, v};
     return true;
+}
+
+std::string stamp_error(const std::string& what, const std::string& text) {
+    return what + " takes milliseconds (1500), screen copies (#120) or steps (@5000), not \"" + text + "\"";
 }
 
 std::string usage(const std::string& program) {

@@ -67,6 +67,8 @@ ParseResult parse_options(int argc, const char* const* argv);
 
 // Parses "1500", "1500.25", "#120" or "@5000"; false when it is none of them.
 bool parse_stamp(const std::string& text, Stamp& out);
+// "<what> takes milliseconds (1500), screen copies (#120) or steps (@5000), not "<text>"".
+std::string stamp_error(const std::string& what, const std::string& text);
 
 // The help text, from the option table.
 std::string usage(const std::string& program);

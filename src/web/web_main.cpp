@@ -11,6 +11,7 @@
 #include "game/title.h"
 #include "host/keyscript.h"
 #include "host/run_control.h"
+#include "intro/controller_keys.h"
 #include "intro/zrvintro.h"
 #include "setup/zrvsetup.h"
 #include "web/web_host.h"
@@ -26,7 +27,7 @@ struct Program {
 constexpr Program programs[] = {
     {"zorvane", zorvane::zorvane_main, zorvane::controller_keys},
     {"zrvsetup", zrvsetup::zrvsetup_main, {}},
-    {"zrvintro", zrvintro::zrvintro_main, {.start = host::key_spelt("Space"), .back = host::key_spelt("Esc")}},
+    {"zrvintro", zrvintro::zrvintro_main, zrvintro::controller_keys},
 };
 
 // The page's file system: the data that comes with the page, read-only for the programs, and
@@ -69,8 +70,7 @@ EMSCRIPTEN_KEEPALIVE int zrv_run(const char* program, const char* script, const 
     if (until && *until) {
         host::Stamp stamp;
         if (!host::parse_stamp(until, stamp)) {
-            say(chosen->name, std::string("until takes milliseconds (1500), a screen copy count (#120) or a step ") +
-                                  "count (@300), not \"" + until + "\"");
+            say(chosen->name, host::stamp_error("until", until));
             return host_error;
         }
         options.until = stamp;
