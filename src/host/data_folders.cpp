@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "host/quoted.h"
+
 namespace host {
 
 namespace {
@@ -76,7 +78,7 @@ DataFolders data_folders(const std::string& data_dir, const Surroundings& around
 
     const std::string installed = (programs.parent_path() / layout->data).string();
     if (!is_folder(installed)) {
-        chosen.error = "the installed data folder " + installed + " is missing (or not a folder)";
+        chosen.error = "the installed data folder " + escaped(installed) + " is missing (or not a folder)";
         return chosen;
     }
     const std::string data_home = user_data_home(around);
@@ -86,7 +88,7 @@ DataFolders data_folders(const std::string& data_dir, const Surroundings& around
     }
     const std::string player = (fs::path(data_home) / "zorvane").string();
     if (std::string why; !make_folders(player, why)) {
-        chosen.error = "the player's folder " + player + " cannot be made: " + why;
+        chosen.error = "the player's folder " + escaped(player) + " cannot be made: " + why;
         return chosen;
     }
     chosen.drive.writable = player;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "host/png.h"
+#include "host/quoted.h"
 #include "host/run_end.h"
 
 namespace host {
@@ -28,7 +29,7 @@ bool HeadlessHost::start(const Options& options, std::string& error) {
         std::error_code ec;
         std::filesystem::create_directories(options_.shots_dir, ec);
         if (ec) {
-            error = "cannot make the shots folder \"" + options_.shots_dir + "\": " + ec.message();
+            error = "cannot make the shots folder " + quote(options_.shots_dir) + ": " + ec.message();
             return false;
         }
     }

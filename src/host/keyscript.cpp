@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 
+#include "host/quoted.h"
 #include "host/set_one_keys.h"
 
 namespace host {
@@ -78,8 +79,8 @@ std::string stamp_text(const Stamp& s) {
 // One event line; on failure `error` says what is wrong with it (without the line number).
 bool parse_event(const std::vector<std::string>& words, KeyEvent& event, std::string& error) {
     if (!parse_stamp(words[0], event.stamp)) {
-        error = "bad stamp \"" + words[0] +
-                "\" (milliseconds like 1500, screen copies like #120, or steps like @5000)";
+        error = "bad stamp " + quote(words[0]) +
+                " (milliseconds like 1500, screen copies like #120, or steps like @5000)";
         return false;
     }
     if (words.size() < 2) {
@@ -90,7 +91,7 @@ bool parse_event(const std::vector<std::string>& words, KeyEvent& event, std::st
     if (same_name(words[1], "down")) {
         down = true;
     } else if (!same_name(words[1], "up")) {
-        error = "expected down or up, not \"" + words[1] + "\"";
+        error = "expected down or up, not " + quote(words[1]);
         return false;
     }
     if (words.size() < 3) {
@@ -105,20 +106,28 @@ bool parse_event(const std::vector<std::string>& words, KeyEvent& event, std::st
         uint8_t bytes[2];
         event.bytes.assign(bytes, bytes + set_one_bytes(named, !down, bytes));
     } else {
-        error = "unknown key \"" + key + "\"" + unknown_key_hint(key);
+        error = "unknown key " + quote(key) + unknown_key_hint(key);
         return false;
     }
     if (words.size() > 3) {
-        error = "extra words after the key: \"" + words[3] + "\"";
+        error = "extra words after the key: " + quote(words[3]);
         return false;
     }
     return true;
+}
+
+std::string too_large() {
+    return "larger than " + std::to_string(most_key_script_bytes >> 20) + " MiB, the most a key script may hold";
 }
 
 }  // namespace
 
 bool parse_key_script(const std::string& text, std::vector<KeyEvent>& events, std::string& error) {
     events.clear();
+    if (text.size() > most_key_script_bytes) {
+        error = too_large();
+        return false;
+    }
     // The last stamp of each kind: each kind must not go back, the kinds may interleave.
     std::array<std::optional<Stamp>, 3> last;
     std::vector<KeyEvent> parsed;
@@ -160,19 +169,22 @@ bool load_key_script(const std::string& path, std::vector<KeyEvent>& events, std
     if (file) {
         char chunk[4096];
         std::size_t n = 0;
-        while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
+        // One byte past the bound is enough to refuse it: an endless file (a device, a pipe that
+        // never closes) is not read to its end.
+        while (text.size() <= most_key_script_bytes && (n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+            text.append(chunk, n);
         read_ok = !std::ferror(file);
         const int saved = errno;
         std::fclose(file);
         errno = saved;
     }
     if (!read_ok) {
-        error = "cannot read key script \"" + path + "\": " + std::strerror(errno);
+        error = "cannot read key script " + quote(path) + ": " + std::strerror(errno);
         return false;
     }
     std::string what;
     if (!parse_key_script(text, events, what)) {
-        error = "key script \"" + path + "\", " + what;
+        error = "key script " + quote(path) + (text.size() > most_key_script_bytes ? " is " : ", ") + what;
         return false;
     }
     return true;

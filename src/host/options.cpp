@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "host/quoted.h"
+
 namespace host {
 
 namespace {
@@ -55,7 +57,7 @@ const OptionRow option_rows[] = {
      [](Options& o, const std::string& v, std::string& error) {
          uint64_t n = 0;
          if (!parse_count(v, n) || n < 1 || n > 16) {
-             error = "--scale takes a whole number from 1 to 16, not \"" + v + "\"";
+             error = "--scale takes a whole number from 1 to 16, not " + quote(v);
              return false;
          }
          o.scale = static_cast<int>(n);
@@ -74,7 +76,7 @@ const OptionRow option_rows[] = {
          } else if (v == "software") {
              o.renderer = Options::Renderer::software;
          } else {
-             error = "--renderer takes gpu or software, not \"" + v + "\"";
+             error = "--renderer takes gpu or software, not " + quote(v);
              return false;
          }
          return true;
@@ -84,7 +86,7 @@ const OptionRow option_rows[] = {
     {"--pad-player", "1|2", window_host, "the player the first game controller plays (default 1)",
      [](Options& o, const std::string& v, std::string& error) {
          if (v != "1" && v != "2") {
-             error = "--pad-player takes 1 or 2, not \"" + v + "\"";
+             error = "--pad-player takes 1 or 2, not " + quote(v);
              return false;
          }
          o.pad_player = v == "1" ? 1 : 2;
@@ -107,7 +109,7 @@ const OptionRow option_rows[] = {
          while (std::getline(list, item, ',')) {
              uint64_t n = 0;
              if (!parse_count(item.rfind('#', 0) == 0 ? item.substr(1) : item, n) || n == 0) {
-                 error = "--shot-at takes screen copy counts like #5,#90, not \"" + item + "\"";
+                 error = "--shot-at takes screen copy counts like #5,#90, not " + quote(item);
                  return false;
              }
              o.shot_at.push_back(n);
@@ -126,7 +128,7 @@ const OptionRow option_rows[] = {
          } else if (parse_number(v, n) && n > 0 && n <= 1e6) {
              o.speed = n;
          } else {
-             error = "--speed takes copies per second (70) or max, not \"" + v + "\"";
+             error = "--speed takes copies per second (70) or max, not " + quote(v);
              return false;
          }
          return true;
@@ -135,7 +137,7 @@ const OptionRow option_rows[] = {
      [](Options& o, const std::string& v, std::string& error) {
          std::error_code ec;
          if (!std::filesystem::is_directory(v, ec)) {
-             error = "--data-dir \"" + v + "\": " + (std::filesystem::exists(v, ec) ? "not a folder" : "no such folder");
+             error = "--data-dir " + quote(v) + ": " + (std::filesystem::exists(v, ec) ? "not a folder" : "no such folder");
              return false;
          }
          o.data_dir = v;
@@ -163,7 +165,7 @@ const OptionRow option_rows[] = {
      [](Options& o, const std::string& v, std::string& error) {
          uint64_t n = 0;
          if (!v.empty() && (!parse_count(v, n) || n > 65535)) {
-             error = "--host takes a port from 0 to 65535, not \"" + v + "\"";
+             error = "--host takes a port from 0 to 65535, not " + quote(v);
              return false;
          }
          o.lockstep = Options::Lockstep::host;
@@ -178,7 +180,7 @@ const OptionRow option_rows[] = {
      [](Options& o, const std::string& v, std::string& error) {
          uint64_t n = 0;
          if (!parse_count(v, n) || n > 100) {
-             error = "--delay takes a whole number of copies from 0 to 100, not \"" + v + "\"";
+             error = "--delay takes a whole number of copies from 0 to 100, not " + quote(v);
              return false;
          }
          return o.delay = static_cast<unsigned>(n), true;
@@ -217,7 +219,7 @@ bool parse_stamp(const std::string& text, Stamp& out) {
 }
 
 std::string stamp_error(const std::string& what, const std::string& text) {
-    return what + " takes milliseconds (1500), screen copies (#120) or steps (@5000), not \"" + text + "\"";
+    return what + " takes milliseconds (1500), screen copies (#120) or steps (@5000), not " + quote(text);
 }
 
 std::string usage(const std::string& program) {
@@ -273,7 +275,7 @@ ParseResult parse_options(int argc, const char* const* argv) {
         }
         const OptionRow* row = find_option(arg);
         if (!row) {
-            r.error = "unknown option " + std::string(argv[i]) + " (try --help)";
+            r.error = "unknown option " + quote(argv[i]) + " (try --help)";
             return r;
         }
         if (!row->argument && has_value) {

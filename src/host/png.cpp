@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/dac_colour.h"
+#include "host/quoted.h"
 #include "host/render.h"
 
 namespace host {
@@ -67,7 +68,7 @@ bool encode(std::FILE* file, const Picture& picture, WriteFailure& failure) {
 
 bool write_picture(const std::string& path, const Picture& picture, std::string* error) {
     auto fail = [&](const char* why) {
-        if (error) *error = "cannot write \"" + path + "\": " + why;
+        if (error) *error = "cannot write " + quote(path) + ": " + why;
         return false;
     };
     std::FILE* file = std::fopen(path.c_str(), "wb");

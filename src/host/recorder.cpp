@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/quoted.h"
 #include "host/set_one_keys.h"
 
 namespace host {
@@ -53,7 +54,7 @@ bool Recorder::open(const std::string& path, std::string* error) {
     have_point_ = false;
     file_ = std::fopen(path.c_str(), "w");
     if (!file_) {
-        if (error) *error = "cannot write key recording \"" + path + "\": " + std::strerror(errno);
+        if (error) *error = "cannot write key recording " + quote(path) + ": " + std::strerror(errno);
         return false;
     }
     std::fputs("# Keys of a recorded run; replay with --input. One \"<stamp> <down|up> <key>\" a line.\n",

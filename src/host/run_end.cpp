@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "host/quoted.h"
+
 namespace host {
 
 int64_t stamp_ns(double ms) {
@@ -29,7 +31,7 @@ bool stamp_reached(const Stamp& s, const pc::BusPoint& at) {
 
 std::string write_failure(const std::string& path, const std::string& error) {
     if (error.find(path) != std::string::npos) return error;
-    return "cannot write \"" + path + "\": " + error;
+    return "cannot write " + quote(path) + ": " + error;
 }
 
 }  // namespace host

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/quoted.h"
+
 namespace net {
 
 bool parse_port(const std::string& text, uint16_t& port, std::string& error) {
@@ -13,7 +15,7 @@ bool parse_port(const std::string& text, uint16_t& port, std::string& error) {
     const bool digits = text.size() <= 5 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (digits) value = std::stoul(text);
     if (!digits || value > 65535) {
-        error = "a port is a number from 0 to 65535, not \"" + text + "\"";
+        error = "a port is a number from 0 to 65535, not " + host::quote(text);
         return false;
     }
     port = static_cast<uint16_t>(value);
@@ -26,7 +28,7 @@ bool parse_address(const std::string& text, Address& out, std::string& error) {
     if (!text.empty() && text[0] == '[') {
         const auto close = text.find(']');
         if (close == std::string::npos || (close + 1 < text.size() && text[close + 1] != ':')) {
-            error = "\"" + text + "\" is not HOST[:PORT] (an IPv6 address goes in brackets: [::1]:5170)";
+            error = host::quote(text) + " is not HOST[:PORT] (an IPv6 address goes in brackets: [::1]:5170)";
             return false;
         }
         host = text.substr(1, close - 1);
@@ -39,12 +41,12 @@ bool parse_address(const std::string& text, Address& out, std::string& error) {
         port_given = true;
     }
     if (host.empty()) {
-        error = "\"" + text + "\" names no machine to join (HOST[:PORT])";
+        error = host::quote(text) + " names no machine to join (HOST[:PORT])";
         return false;
     }
     Address a{host, default_port};
     if (port_given && port.empty()) {
-        error = "\"" + text + "\" has no port after its colon";
+        error = host::quote(text) + " has no port after its colon";
         return false;
     }
     if (port_given && !parse_port(port, a.port, error)) return false;

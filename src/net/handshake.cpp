@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/quoted.h"
+
 namespace net {
 
 #ifndef ZRV_VERSION
@@ -17,7 +19,7 @@ bool agree(const Hello& mine, const Hello& theirs, std::string& error) {
         error = "the other machine speaks version " + std::to_string(theirs.protocol) + " of the lockstep, this one " +
                 std::to_string(mine.protocol);
     else if (theirs.program != mine.program || theirs.version != mine.version)
-        error = "the other machine runs " + theirs.program + " " + theirs.version + ", this one " + mine.program + " " +
+        error = "the other machine runs " + host::escaped(theirs.program) + " " + host::escaped(theirs.version) + ", this one " + mine.program + " " +
                 mine.version;
     else if (theirs.role == mine.role)
         error = mine.role == Role::host ? "the other machine waits for a machine to join it too"

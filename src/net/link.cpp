@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/quoted.h"
+
 namespace net {
 
 namespace {
@@ -204,13 +206,13 @@ Connection Listener::accept(int timeout_ms) {
 }
 
 bool connect_to(const Address& to, Clock::time_point deadline, Connection& out, std::string& error) {
-    const std::string where = to.host + ":" + std::to_string(to.port);
+    const std::string where = host::escaped(to.host) + ":" + std::to_string(to.port);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     if (const int e = ::getaddrinfo(to.host.c_str(), std::to_string(to.port).c_str(), &hints, &found); e != 0) {
-        error = "cannot find the machine " + to.host + ": " + ::gai_strerror(e);
+        error = "cannot find the machine " + host::quote(to.host) + ": " + ::gai_strerror(e);
         return false;
     }
     std::string why = "no address";

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/quoted.h"
 #include "net/handshake.h"
 #include "net/screen_hash.h"
 
@@ -111,7 +112,7 @@ bool LockstepHost::join(const host::Options& options, std::vector<SharedFile>& f
     if (!parse_address(options.lockstep_address, to, error)) return false;
     const auto deadline = Clock::now() + join_limit;
     if (!connect_to(to, deadline, peer_, error)) return false;
-    const std::string where = to.host + ":" + std::to_string(to.port);
+    const std::string where = host::escaped(to.host) + ":" + std::to_string(to.port);
     Message m;
     Connection::Got got = Connection::Got::nothing;
     while (got == Connection::Got::nothing && Clock::now() < deadline) got = peer_.receive(m, slice_ms, error);

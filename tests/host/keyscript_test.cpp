@@ -118,7 +118,30 @@ INSTANTIATE_TEST_SUITE_P(
                     BadScript{"10 down lshfit", "line 1: unknown key \"lshfit\" (did you mean LShift?)"},
                     BadScript{"10 down ArowUp", "line 1: unknown key \"ArowUp\" (did you mean Up?)"},
                     BadScript{"10 down 0x123",
-                              "line 1: unknown key \"0x123\" (a raw byte is 0x and one or two hex digits)"}));
+                              "line 1: unknown key \"0x123\" (a raw byte is 0x and one or two hex digits)"},
+                    // what the script holds is quoted escaped, never as it is
+                    BadScript{"10 down \x1b]0;owned\x07", "line 1: unknown key \"\\x1b]0;owned\\x07\""},
+                    BadScript{"\x1b[2J down A", "line 1: bad stamp \"\\x1b[2J\""},
+                    BadScript{"10 d\xc2\x9bwn A", "line 1: expected down or up, not \"d\\xc2\\x9bwn\""}));
+
+TEST(Script, ALongWordIsQuotedCut) {
+    std::vector<KeyEvent> events;
+    std::string error;
+    EXPECT_FALSE(parse_key_script("10 down " + std::string(3 << 20, 'k') + "\n", events, error));
+    EXPECT_EQ(error, "line 1: unknown key \"" + std::string(60, 'k') + "\"... (3145728 bytes)");
+}
+
+TEST(Script, ALargerOneThanTheBoundIsRefusedWhole) {
+    std::string text;
+    while (text.size() <= most_key_script_bytes - 20) text += "#1 down A\n#1 up A\n";
+    std::vector<KeyEvent> events;
+    std::string error;
+    EXPECT_TRUE(parse_key_script(text, events, error)) << error;
+    text.append(most_key_script_bytes + 1 - text.size(), '\n');
+    EXPECT_FALSE(parse_key_script(text, events, error));
+    EXPECT_EQ(error, "larger than 4 MiB, the most a key script may hold");
+    EXPECT_TRUE(events.empty());
+}
 
 TEST(Script, SkipsCommentsAndBlankLinesAndLetsTheTwoKindsOfStampInterleave) {
     const std::string text =
@@ -261,6 +284,9 @@ TEST(LoadScript, SaysWhichFileAndWhichLine) {
     EXPECT_EQ(error, "cannot read key script \"" + missing + "\": No such file or directory");
     EXPECT_FALSE(load_key_script(dir.string(), events, error));
     EXPECT_EQ(error.rfind("cannot read key script", 0), 0u) << error;
+    // A file without an end is read only as far as the bound.
+    EXPECT_FALSE(load_key_script("/dev/zero", events, error));
+    EXPECT_EQ(error, "key script \"/dev/zero\" is larger than 4 MiB, the most a key script may hold");
     std::filesystem::remove_all(dir);
 }
 

@@ -79,8 +79,11 @@ TEST(Options, BadOptionsAreOneClearLine) {
         std::vector<const char*> args;
         std::string error;
     } cases[] = {
-        {{"--frobnicate"}, "unknown option --frobnicate (try --help)"},
-        {{"game.txt"}, "unknown option game.txt (try --help)"},
+        {{"--frobnicate"}, "unknown option \"--frobnicate\" (try --help)"},
+        {{"game.txt"}, "unknown option \"game.txt\" (try --help)"},
+        // what the command line holds is quoted escaped and cut, whatever it holds
+        {{"--\x1b]0;owned\x07"}, "unknown option \"--\\x1b]0;owned\\x07\" (try --help)"},
+        {{"--speed", "\x1b[2J"}, "--speed takes copies per second (70) or max, not \"\\x1b[2J\""},
         {{"--input"}, "--input needs a value"},
         {{"--input", "k.txt"}, "--input needs --headless"},
         {{"--headless", "--shot-at", "#5"}, "--shot-at needs --shots DIR"},
