@@ -8,6 +8,7 @@ Look look_at(const char* name) {
     const int16_t attributes = pc::dos_get_attributes(name);
     if (attributes < 0) return {Found::missing, -1};
     if (attributes & pc::attribute_folder) return {Found::folder, -1};
+    if (attributes & pc::attribute_device) return {Found::other, -1};
     const int16_t file = pc::dos_open(name, pc::access_read_only);
     if (file < 0) return {Found::missing, -1};
     const int32_t size = pc::dos_seek(file, 0, 2);
@@ -29,6 +30,7 @@ std::string trouble(const char* name, const Look& look, int32_t expected) {
     switch (look.found) {
     case Found::missing: return std::string(name) + " is missing in " + current_folder();
     case Found::folder: return std::string(name) + " in " + current_folder() + " is a folder, not a file";
+    case Found::other: return std::string(name) + " in " + current_folder() + " is not a file (a named pipe or a device)";
     case Found::file: break;
     }
     if (look.size == expected || look.size < 0) return "";

@@ -8,7 +8,7 @@
 
 namespace datafiles {
 
-enum class Found { file, missing, folder };
+enum class Found { file, missing, folder, other };  // other: a named pipe, a device, ...
 
 struct Look {
     Found found;
@@ -24,7 +24,8 @@ std::string current_folder();
 // "<program>: <line>" on the program's standard error.
 void tell(const char* program, const std::string& line);
 
-// "title.raw is missing in <folder>", "title.raw in <folder> is a folder, not a file", or
+// "title.raw is missing in <folder>", "title.raw in <folder> is a folder, not a file", "title.raw
+// in <folder> is not a file (a named pipe or a device)", or
 // "title.raw has 9 bytes, not 64000": the first half of a line about a file of the wrong kind
 // or size; empty when the file is there with `expected` bytes.
 std::string trouble(const char* name, const Look& look, int32_t expected);

@@ -1,5 +1,6 @@
 #include "host/pad_layout.h"
 
+#include <filesystem>
 #include <fstream>
 
 namespace host {
@@ -21,7 +22,9 @@ PadKeyMap pad_key_map(const PadLayout& layout, const pc::Drive& drive) {
     // The offsets are small: what lies beyond them is never read.
     std::array<char, 256> bytes{};
     std::size_t size = 0;
-    if (!path.empty())
+    // Only a file is read: a named pipe of that name would keep the program from ever starting.
+    std::error_code ec;
+    if (!path.empty() && std::filesystem::is_regular_file(path, ec))
         if (std::ifstream file{path, std::ios::binary}; file) {
             file.read(bytes.data(), bytes.size());
             size = static_cast<std::size_t>(file.gcount());

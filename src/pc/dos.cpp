@@ -80,6 +80,7 @@ bool read_only_attribute(const struct stat& st) { return (st.st_mode & (S_IWUSR 
 uint8_t attributes_of(const struct stat& st) {
     uint8_t attributes = 0;
     if (S_ISDIR(st.st_mode)) attributes |= attribute_folder;
+    else if (!S_ISREG(st.st_mode)) attributes |= attribute_device;
     if (read_only_attribute(st)) attributes |= attribute_read_only;
     return attributes;
 }
@@ -148,7 +149,9 @@ int16_t dos_open(const char* name, uint8_t access) {
     const int flags = (access & 3) == 0 ? O_RDONLY : (access & 3) == 1 ? O_WRONLY : O_RDWR;
     const std::string path = flags == O_RDONLY ? path_for_reading(drive(), name) : path_for_writing(drive(), name);
     if (path.empty()) return fail(path_not_found);
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    // Opened without waiting, so that a named pipe of that name (which would wait for a writer
+    // for ever) is only looked at, and refused as not a file; a file then reads as it always does.
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return fail_errno();
     struct stat st {};
     const char* refused = nullptr;
@@ -158,6 +161,7 @@ int16_t dos_open(const char* name, uint8_t access) {
         refused = not_a_file(st);
     else if (flags != O_RDONLY && read_only_attribute(st))
         refused = file_read_only;
+    if (!refused && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) refused = std::strerror(errno);
     if (refused) {
         ::close(fd);
         return fail(refused);

@@ -107,6 +107,9 @@ int16_t dos_rename(const char* from, const char* to);
 // for as opening for reading looks for it.
 constexpr uint8_t attribute_read_only = 0x01;
 constexpr uint8_t attribute_folder = 0x10;
+// Something of the host's that is neither a file nor a folder (a named pipe, a socket, a
+// device): DOS's device bit. No file call opens it.
+constexpr uint8_t attribute_device = 0x40;
 int16_t dos_get_attributes(const char* name);
 // AH = 0x4E / 0x4F: find first and find next: the names of the drive that match `pattern` ('?'
 // stands for any one character, '*' for any run of them, and the rest for itself), each once,
