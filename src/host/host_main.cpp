@@ -1,5 +1,6 @@
 #include "host/host_main.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -65,7 +66,13 @@ int host_main(int argc, char** argv, const Program& given) {
     int status = pc::run(control, settings, given.entry, &ended);
     if (!ended.empty()) std::fprintf(stderr, "%s: %s\n", program, ended.c_str());
     if (!control.output_errors().empty()) {
-        std::fprintf(stderr, "%s: %s\n", program, control.output_errors().c_str());
+        // One line each, each with the program's name.
+        const std::string& errors = control.output_errors();
+        for (std::size_t start = 0; start <= errors.size();) {
+            const std::size_t end = std::min(errors.find('\n', start), errors.size());
+            std::fprintf(stderr, "%s: %.*s\n", program, static_cast<int>(end - start), errors.data() + start);
+            start = end + 1;
+        }
         if (status == 0) status = 1;
     }
     print_text_screen(control.final_text());

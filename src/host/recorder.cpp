@@ -53,12 +53,14 @@ bool Recorder::open(const std::string& path, std::string* error) {
     close();
     have_point_ = false;
     file_ = std::fopen(path.c_str(), "w");
+    write_errno_ = 0;
     if (!file_) {
         if (error) *error = "cannot write key recording " + quote(path) + ": " + std::strerror(errno);
         return false;
     }
-    std::fputs("# Keys of a recorded run; replay with --input. One \"<stamp> <down|up> <key>\" a line.\n",
-               file_);
+    if (std::fputs("# Keys of a recorded run; replay with --input. One \"<stamp> <down|up> <key>\" a line.\n",
+                   file_) == EOF)
+        write_errno_ = errno;
     return true;
 }
 
@@ -96,18 +98,22 @@ void Recorder::byte(const pc::BusPoint& at, uint8_t value) {
 void Recorder::write_line(const std::string& stamp, const std::string& what) {
     if (!file_) return;
     const std::string line = stamp + " " + what + "\n";
-    std::fputs(line.c_str(), file_);
+    if (std::fputs(line.c_str(), file_) == EOF && write_errno_ == 0) write_errno_ = errno ? errno : EIO;
 }
 
-void Recorder::close() {
+bool Recorder::close(std::string* error) {
     if (prefix_pending_) {
         write_line(prefix_stamp_, raw_line(0xE0));
         prefix_pending_ = false;
     }
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
+    if (!file_) return true;
+    errno = 0;
+    if (std::fclose(file_) != 0 && write_errno_ == 0) write_errno_ = errno ? errno : EIO;
+    file_ = nullptr;
+    if (write_errno_ == 0) return true;
+    if (error) *error = std::strerror(write_errno_);
+    write_errno_ = 0;
+    return false;
 }
 
 Recorder::~Recorder() { close(); }

@@ -21,11 +21,14 @@ public:
     void bus_point(const pc::BusPoint& at);
     // A byte handed to the machine at this bus point.
     void byte(const pc::BusPoint& at, uint8_t value);
-    void close();
+    // Writes out what is left; false with the reason when any of the recording could not be
+    // written (a full disk takes the lines without a word until the buffer goes out).
+    bool close(std::string* error = nullptr);
     ~Recorder();
 
 private:
     std::FILE* file_ = nullptr;
+    int write_errno_ = 0;  // the first failed write's, 0 while all went out
     bool have_point_ = false;
     pc::BusPoint point_{};  // the latest bus point
     std::string stamp_;     // and its stamp

@@ -106,11 +106,15 @@ void RunControl::copied(const pc::ScreenView& screen, const pc::BusPoint& at) { 
 void RunControl::screen_changed(const pc::ScreenView& screen) { inner_.screen_changed(screen); }
 
 void RunControl::finished(const pc::ScreenView& screen) {
+    std::string unwritten;
     if (recording_) {
-        recorder_.close();
+        std::string error;
+        if (!recorder_.close(&error)) unwritten = write_failure(options_.record, error);
         recording_ = false;
     }
     if (end_files_) output_errors_ = end_files_(options_, screen);
+    // The recording's trouble is said with the end files', and fails the run as theirs do.
+    if (!unwritten.empty()) output_errors_ = output_errors_.empty() ? unwritten : unwritten + "\n" + output_errors_;
     final_text_ = screen.mode == 3 ? text_screen_lines(screen) : "";
     inner_.finished(screen);
 }
