@@ -116,6 +116,23 @@ bool hold_new_file(int fd) {
     return ::fstat(fd, &st) != 0 || st.st_nlink > 0;
 }
 
+// The hold outlasts the handle: a program closes its file before it renames it, and a file let
+// go at the close would look, to a run clearing away what killed runs left, like one of those.
+void keep_hold(int fd, const std::string& name) {
+    const int hold = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);  // the same open file, so the same lock
+    if (hold >= 0) machine().held_files.emplace_back(name, hold);
+}
+
+void release_hold(const char* name) {
+    auto& held = machine().held_files;
+    for (auto it = held.begin(); it != held.end(); ++it)
+        if (it->first == name) {
+            ::close(it->second);
+            held.erase(it);
+            return;
+        }
+}
+
 // Letters and digits only, so the name is a plain name on every host and never a wildcard.
 // Drawn from the host's source of randomness, so that neither another run nor anyone who can
 // write to the folder knows it beforehand.
@@ -211,7 +228,10 @@ int16_t dos_create_temp(const char* prefix, char* name, std::size_t size) {
             continue;
         }
         const int16_t handle = handle_for_new_file(fd, path);
-        if (handle >= 0) std::memcpy(name, candidate.c_str(), length + 1);
+        if (handle >= 0) {
+            std::memcpy(name, candidate.c_str(), length + 1);
+            keep_hold(fd, candidate);
+        }
         return handle;
     }
     return fail_with(EEXIST);
@@ -295,6 +315,7 @@ int16_t dos_delete(const char* name) {
     if (::lstat(path.c_str(), &st) != 0) return fail_errno();
     if (!S_ISREG(st.st_mode)) return fail(not_a_file(st));
     if (read_only_attribute(st)) return fail(file_read_only);
+    release_hold(name);  // this run's own file is its to delete
     // A file another run holds open (a temporary file it is still writing) is in use, and DOS
     // refuses to delete an open file. The hold taken here lasts until the name is gone, so no
     // run can take the file up in between. A file this run may not open to look at is deleted
@@ -322,6 +343,9 @@ int16_t dos_rename(const char* from, const char* to) {
         if (read_only_attribute(st)) return fail(file_read_only);
     }
     if (::rename(old_path.c_str(), new_path.c_str()) != 0) return fail_errno();
+    // Under its new name the file is no longer one that a run clearing away temporary files
+    // looks at.
+    release_hold(from);
     return flush_writable_folder();
 }
 
@@ -373,6 +397,8 @@ void close_all_files() {
             ::close(fd);
             fd = -1;
         }
+    for (const auto& held : m.held_files) ::close(held.second);
+    m.held_files.clear();
 }
 
 uint8_t dos_getch() {

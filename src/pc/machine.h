@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/host_link.h"
@@ -64,6 +65,9 @@ struct Machine {
 
     // DOS.
     std::vector<int> handles;            // handle - first_file_handle -> host descriptor, -1 free
+    // The temporary files this run made, each by name with a descriptor of its own that holds
+    // the file from its making until it is renamed or deleted, its handle closed or not.
+    std::vector<std::pair<std::string, int>> held_files;
     int16_t console_pending = -1;        // the scan code owed after a 0 from the console
     std::string error_line;              // standard error, until its line is complete
     std::string file_error;              // why the last file call that failed failed

@@ -81,7 +81,9 @@ int16_t dos_create_new(const char* name);
 // and digits of the machine's choosing, unforeseeable to any other program. The name goes to
 // `name` (`size` bytes, the terminating zero included; -1 when it does not fit). DOS is handed
 // the folder to make it in; this drive has one writable folder, so a program hands the start of
-// the name instead. While the handle is open the file is held: no other run deletes it.
+// the name instead. The file is held from its making until this run renames or deletes it (or
+// ends), its handle closed or not: no other run deletes it, also between the close and the
+// rename that a save makes.
 constexpr std::size_t temp_suffix_length = 8;
 int16_t dos_create_temp(const char* prefix, char* name, std::size_t size);
 // AH = 0x68: commit file: what was written to the file is on the disk when this returns; 0, or

@@ -385,22 +385,47 @@ TEST(SetupSave, ASaveClearsAwayTheTemporaryFilesLeftBehindAndNothingElse) {
 
 // Two runs saving into one folder at the same moment: each writes a file of its own and neither
 // takes the other's for one left behind, so both are saved and the file is one of them, whole.
+// Each holds its new file for 300 ms at one step of the save (written; closed, before the
+// rename), and the second starts 100 ms after the first: it looks for files left behind while
+// the first one's is there.
 TEST(SetupSave, TwoRunsSavingAtOnceLeaveOneOfTheirKeysWhole) {
-    Folder f("setup-at-once", false);
+    for (const char* fault : {"pause-after write 1", "pause-before rename 1"}) {
+        Folder f("setup-at-once", false);
+        f.write("zorvane.kbd", old_keys);
+        f.write("one.txt", taps(ten_keys));
+        f.write("two.txt", taps(other_keys));
+        const auto run = [&](const std::string& n) {
+            return "ZRV_FAULT='" + std::string(fault) + "' " + scenario::quote(ZRV_SETUP_FAULTS) + " --headless --input " +
+                   n + ".txt >/dev/null 2>" + n + ".err </dev/null; echo $? >" + n + ".status";
+        };
+        const std::string cmd = "cd " + scenario::quote(f.path.string()) + " && { (" + run("one") + ") & (sleep 0.1; " +
+                                run("two") + ") & wait; }";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        EXPECT_EQ(f.read("one.status"), "0\n") << fault << ": " << f.read("one.err");
+        EXPECT_EQ(f.read("two.status"), "0\n") << fault << ": " << f.read("two.err");
+        const std::string file = f.read("zorvane.kbd");
+        EXPECT_TRUE(file == ten_codes || file == other_codes) << fault << ": " << file;
+        EXPECT_EQ(new_key_files(f.path), std::vector<std::string>{}) << fault;
+    }
+}
+
+// Many saves at once, as they come, with no pause to line them up: every one says it saved, and
+// the last rename's keys are the file, whole.
+TEST(SetupSave, ManySavesAtOnceAllSucceed) {
+    Folder f("setup-many", false);
     f.write("zorvane.kbd", old_keys);
     f.write("one.txt", taps(ten_keys));
     f.write("two.txt", taps(other_keys));
-    // Each holds its new file, written, for 300 ms before it goes on, and the second starts
-    // 100 ms after the first: it looks for files left behind while the first one's is there.
-    const auto run = [](const std::string& n) {
-        return "ZRV_FAULT='pause-after write 1' " + scenario::quote(ZRV_SETUP_FAULTS) + " --headless --input " + n +
-               ".txt >/dev/null 2>" + n + ".err </dev/null; echo $? >" + n + ".status";
-    };
-    const std::string cmd = "cd " + scenario::quote(f.path.string()) + " && { (" + run("one") + ") & (sleep 0.1; " +
-                            run("two") + ") & wait; }";
+    constexpr int pairs = 16, rounds = 8;
+    std::string cmd = "cd " + scenario::quote(f.path.string()) + " && for r in $(seq " + std::to_string(rounds) + "); do ";
+    for (int i = 0; i < pairs; ++i)
+        for (const char* keys : {"one", "two"})
+            cmd += "(" + scenario::quote(ZRV_SETUP_FAULTS) + " --headless --input " + keys +
+                   ".txt >/dev/null 2>>errors </dev/null || echo $? >>failed) & ";
+    cmd += "wait; done";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_EQ(f.read("one.status"), "0\n") << f.read("one.err");
-    EXPECT_EQ(f.read("two.status"), "0\n") << f.read("two.err");
+    EXPECT_EQ(f.read("failed"), "") << f.read("errors");
+    EXPECT_EQ(f.read("errors"), "");
     const std::string file = f.read("zorvane.kbd");
     EXPECT_TRUE(file == ten_codes || file == other_codes) << file;
     EXPECT_EQ(new_key_files(f.path), std::vector<std::string>{});

@@ -10,6 +10,7 @@
 //   unsupported   the call fails with EINVAL and does nothing, as a flush does on a file
 //                 system that cannot flush a folder
 //   pause-after   the call is made, then the process sleeps for 300 ms
+//   pause-before  the process sleeps for 300 ms, then the call is made
 // Without ZRV_FAULT every call is made as it is.
 #include <signal.h>
 #include <unistd.h>
@@ -57,6 +58,10 @@ auto with_fault(const char* call, int& count, Call make_call) -> decltype(make_c
     const bool here = std::strcmp(f.call, call) == 0 && ++count == f.n;
     const auto is = [&](const char* what) { return here && std::strcmp(f.what, what) == 0; };
     if (is("kill-before")) ::raise(SIGKILL);
+    if (is("pause-before")) {
+        const timespec pause = {0, 300'000'000};
+        ::nanosleep(&pause, nullptr);
+    }
     if (is("fail") || is("unsupported")) {
         errno = is("fail") ? EIO : EINVAL;
         return -1;
