@@ -3,8 +3,14 @@
 # Debian keeps games apart: their programs in /usr/games, their data in /usr/share/games, and
 # lintian refuses a package of the games section with programs in /usr/bin. The programs find
 # their data in either layout (src/host/data_folders.h), so the tree `cmake --install` lays out
-# is moved into Debian's here, and nothing else changes.
+# is moved into Debian's here.
 set(usr "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 file(RENAME "${usr}/bin" "${usr}/games")
 file(MAKE_DIRECTORY "${usr}/share/games")
 file(RENAME "${usr}/share/zorvane" "${usr}/share/games/zorvane")
+
+# The programs, stripped, lose the compiler's notes (.comment) too, as Debian's own strip does.
+foreach(program zorvane zrvsetup zrvintro)
+  execute_process(COMMAND "${CPACK_ZRV_OBJCOPY}" --remove-section=.comment "${usr}/games/${program}"
+                  COMMAND_ERROR_IS_FATAL ANY)
+endforeach()

@@ -39,7 +39,7 @@ TEST(Package, IsNamedForItsVersionAndDescribesItself) {
     EXPECT_EQ(field("Architecture"), "amd64\n");
     EXPECT_EQ(field("Section"), "games\n");
     EXPECT_EQ(field("Priority"), "optional\n");
-    EXPECT_NE(field("Maintainer"), "\n");
+    EXPECT_EQ(field("Maintainer"), std::string(ZRV_MAINTAINER) + "\n") << "as the build's ZRV_MAINTAINER names it";
     const std::string description = field("Description");
     EXPECT_EQ(description.substr(0, description.find('\n')), "two-player space duel for one keyboard");
     EXPECT_GT(std::count(description.begin(), description.end(), '\n'), 5) << "a long description too";
@@ -93,11 +93,32 @@ TEST(Package, HoldsTheGameInDebiansLayoutForGames) {
     }
 }
 
-TEST(Package, LintianFindsNoError) {
-    const Result r = tool("lintian", {"--info", "--tag-display-limit", "0", deb.string()});
+// Every tag, the pedantic and the informative ones too, but the one the README explains: the
+// licence is also kept as it is, beside Debian's copyright file, as the plain install keeps it.
+TEST(Package, LintianFindsNothingButTheTagTheReadmeExplains) {
+    const Result r = tool("lintian", {"--display-info", "--pedantic", "--tag-display-limit", "0", deb.string()});
     EXPECT_EQ(r.status, 0) << r.err;
     std::istringstream lines(r.out);
-    for (std::string line; std::getline(lines, line);) EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line, "I: zorvane: extra-license-file [usr/share/doc/zorvane/LICENSE]");
+}
+
+// Built with Debian's hardening flags, and stripped as Debian strips: relocations read-only and
+// bound at start, fortified calls, a stack protector, and no compiler's notes left.
+TEST(Package, TheProgramsAreHardened) {
+#ifndef ZRV_HARDENED
+    GTEST_SKIP() << "this build has the sanitizers in place of the hardening flags";
+#endif
+    for (const char* program : {"zorvane", "zrvsetup", "zrvintro"}) {
+        const std::string path = (usr / "games" / program).string();
+        const Result dynamic = tool("readelf", {"--dynamic", path});
+        EXPECT_NE(dynamic.out.find("BIND_NOW"), std::string::npos) << program;
+        EXPECT_NE(tool("readelf", {"--program-headers", path}).out.find("GNU_RELRO"), std::string::npos) << program;
+        const std::string symbols = tool("readelf", {"--dyn-syms", "--wide", path}).out;
+        EXPECT_NE(symbols.find("__snprintf_chk"), std::string::npos) << program << ": fortified";
+        EXPECT_NE(symbols.find("__stack_chk_fail"), std::string::npos) << program << ": stack protector";
+        EXPECT_EQ(tool("readelf", {"--section-headers", "--wide", path}).out.find(".comment"), std::string::npos) << program;
+    }
 }
 
 TEST(Package, UnpackedEverythingIsInItsPlace) { installed::expect_layout(tree); }
