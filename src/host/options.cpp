@@ -125,10 +125,10 @@ const OptionRow option_rows[] = {
          double n = 0;
          if (v == "max") {
              o.speed = 0;
-         } else if (parse_number(v, n) && n > 0 && n <= 1e6) {
+         } else if (parse_number(v, n) && n >= least_speed && n <= most_speed) {
              o.speed = n;
          } else {
-             error = "--speed takes copies per second (70) or max, not " + quote(v);
+             error = "--speed takes copies per second from 1 to 100000 (70), or max, not " + quote(v);
              return false;
          }
          return true;

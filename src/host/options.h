@@ -19,6 +19,12 @@ struct Stamp {
     bool operator==(const Stamp&) const = default;
 };
 
+// --speed: whatever a person could want to watch or wait for, from a copy a second to far past
+// what a machine keeps up with; 0 (max) stands apart. Kept in range on the command line and from
+// the other machine alike, so that every time in the machine stays a sane number of nanoseconds.
+constexpr double least_speed = 1;
+constexpr double most_speed = 100'000;
+
 // The hosts a program can run on, as bits, so an option can name the ones that take it.
 enum HostBit : unsigned { window_host = 1, headless_host = 2 };
 constexpr unsigned every_host = window_host | headless_host;

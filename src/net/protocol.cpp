@@ -4,6 +4,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "host/options.h"
+
 namespace net {
 
 namespace {
@@ -132,7 +134,8 @@ bool read(Reader& r, Setup& s, std::string& error) {
     const uint64_t bits = r.number(8);
     std::memcpy(&s.speed, &bits, sizeof bits);
     s.delay = r.u8();
-    if (!(s.speed == 0 || (s.speed > 0 && s.speed <= 1e6))) return error = "a setup with a speed out of range", false;
+    if (!(s.speed == 0 || (s.speed >= host::least_speed && s.speed <= host::most_speed)))
+        return error = "a setup with a speed out of range", false;
     if (s.delay > most_delay) return error = "a setup with an input delay out of range", false;
     return true;
 }

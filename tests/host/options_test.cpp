@@ -31,6 +31,8 @@ TEST(Options, TheHostsOptions) {
     EXPECT_TRUE(r.options.fullscreen);
     EXPECT_EQ(r.options.scale, 2);
     EXPECT_EQ(r.options.speed, 35);
+    EXPECT_EQ(parse({"--speed", "1"}).options.speed, 1);
+    EXPECT_EQ(parse({"--speed", "100000"}).options.speed, 100'000);
     EXPECT_EQ(r.options.until, (host::Stamp{host::Stamp::ms, 1500.5}));
 
     r = parse({"--renderer", "gpu", "--stats", "--pad-player=2", "--any-key-ends"});
@@ -83,7 +85,7 @@ TEST(Options, BadOptionsAreOneClearLine) {
         {{"game.txt"}, "unknown option \"game.txt\" (try --help)"},
         // what the command line holds is quoted escaped and cut, whatever it holds
         {{"--\x1b]0;owned\x07"}, "unknown option \"--\\x1b]0;owned\\x07\" (try --help)"},
-        {{"--speed", "\x1b[2J"}, "--speed takes copies per second (70) or max, not \"\\x1b[2J\""},
+        {{"--speed", "\x1b[2J"}, "--speed takes copies per second from 1 to 100000 (70), or max, not \"\\x1b[2J\""},
         {{"--input"}, "--input needs a value"},
         {{"--input", "k.txt"}, "--input needs --headless"},
         {{"--headless", "--shot-at", "#5"}, "--shot-at needs --shots DIR"},
@@ -91,8 +93,11 @@ TEST(Options, BadOptionsAreOneClearLine) {
         {{"--until", "soon"}, "--until takes milliseconds (1500), screen copies (#120) or steps (@5000), not \"soon\""},
         {{"--until", "-5"}, "--until takes milliseconds (1500), screen copies (#120) or steps (@5000), not \"-5\""},
         {{"--until", "@"}, "--until takes milliseconds (1500), screen copies (#120) or steps (@5000), not \"@\""},
-        {{"--speed", "0"}, "--speed takes copies per second (70) or max, not \"0\""},
-        {{"--speed", "fast"}, "--speed takes copies per second (70) or max, not \"fast\""},
+        {{"--speed", "0"}, "--speed takes copies per second from 1 to 100000 (70), or max, not \"0\""},
+        {{"--speed", "fast"}, "--speed takes copies per second from 1 to 100000 (70), or max, not \"fast\""},
+        {{"--speed", "1e-10"}, "--speed takes copies per second from 1 to 100000 (70), or max, not \"1e-10\""},
+        {{"--speed", "0.99"}, "--speed takes copies per second from 1 to 100000 (70), or max, not \"0.99\""},
+        {{"--speed", "100001"}, "--speed takes copies per second from 1 to 100000 (70), or max, not \"100001\""},
         {{"--scale", "0"}, "--scale takes a whole number from 1 to 16, not \"0\""},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--data-dir", "/no/such/zrv-folder"}, "--data-dir \"/no/such/zrv-folder\": no such folder"},

@@ -404,6 +404,14 @@ std::vector<uint8_t> round_out_of_turn() {
     return bytes;
 }
 
+// A host that would have the joiner's machine take a copy in thirty years: the joiner's clock
+// would run past its range.
+std::vector<uint8_t> a_speed_out_of_range() {
+    std::vector<uint8_t> bytes = frame(net::hello_of(net::Role::listen, "zorvane"));
+    net::encode(net::Setup{1e-9, 3}, bytes);
+    return bytes;
+}
+
 void PrintTo(const Stranger& s, std::ostream* os) { *os << s.name; }
 
 struct Strangers : Lockstep, ::testing::WithParamInterface<Stranger> {};
@@ -441,7 +449,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Stranger{"GarbageFromAJoiner", false, garbage, "sent something this one cannot read"},
                       Stranger{"AnotherVersion", true, other_version, "runs zorvane 0.0-other, this one zorvane"},
                       Stranger{"AnotherProgram", false, other_program, "runs zrvsetup , this one zorvane"},
-                      Stranger{"ARoundOutOfTurn", true, round_out_of_turn, "sent round 9 where round 1 was due"}),
+                      Stranger{"ARoundOutOfTurn", true, round_out_of_turn, "sent round 9 where round 1 was due"},
+                      Stranger{"ASpeedOutOfRange", true, a_speed_out_of_range, "a setup with a speed out of range"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A joiner of the test's own that plays along, saying at every round where the host machine
