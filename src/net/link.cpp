@@ -40,8 +40,11 @@ std::string numeric_name(const sockaddr* address, socklen_t length) {
     char port[NI_MAXSERV] = "";
     if (::getnameinfo(address, length, host, sizeof host, port, sizeof port, NI_NUMERICHOST | NI_NUMERICSERV) != 0)
         return "?";
-    const bool v6 = std::strchr(host, ':') != nullptr;
-    return (v6 ? "[" + std::string(host) + "]" : std::string(host)) + ":" + port;
+    // An IPv4 machine that reached a listener of both kinds is named as IPv4 names it.
+    std::string name = host;
+    if (name.rfind("::ffff:", 0) == 0 && name.find('.') != std::string::npos) name = name.substr(7);
+    const bool v6 = name.find(':') != std::string::npos;
+    return (v6 ? "[" + name + "]" : name) + ":" + port;
 }
 
 }  // namespace
@@ -59,6 +62,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         other.fd_ = -1;
         decoder_ = std::move(other.decoder_);
         last_heard_ = other.last_heard_;
+        name_ = std::move(other.name_);
         last_sent_ = other.last_sent_;
     }
     return *this;
@@ -86,6 +90,7 @@ void Connection::close_gently(milliseconds linger) {
 }
 
 std::string Connection::peer_name() const {
+    if (!name_.empty()) return name_;
     sockaddr_storage address{};
     socklen_t length = sizeof address;
     if (fd_ < 0 || ::getpeername(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return "?";
@@ -201,8 +206,13 @@ Connection Listener::accept(int timeout_ms) {
     do ready = ::poll(&p, 1, timeout_ms);
     while (ready < 0 && errno == EINTR);
     if (ready <= 0) return Connection();
-    const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    return Connection(fd);
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    const int fd = ::accept4(fd_, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC);
+    Connection accepted(fd);
+    // Named now, while it is there: one that has gone by the time it is told of has no name.
+    if (fd >= 0) accepted.name_ = numeric_name(reinterpret_cast<sockaddr*>(&address), length);
+    return accepted;
 }
 
 bool connect_to(const Address& to, Clock::time_point deadline, Connection& out, std::string& error) {

@@ -16,6 +16,8 @@ using Clock = std::chrono::steady_clock;
 
 // A connection to the other machine, and the messages that come over it.
 class Connection {
+    friend class Listener;
+
 public:
     Connection() = default;
     explicit Connection(int fd);
@@ -45,6 +47,7 @@ public:
 
 private:
     int fd_ = -1;
+    std::string name_;  // the other end's, when it was taken at the connection
     Decoder decoder_;
     std::vector<uint8_t> out_;
     Clock::time_point last_heard_ = Clock::now(), last_sent_ = Clock::now();

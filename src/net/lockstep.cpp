@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 #include "host/quoted.h"
 #include "net/handshake.h"
@@ -19,6 +20,14 @@ using std::chrono::milliseconds;
 constexpr auto silence_limit = std::chrono::seconds(4);
 constexpr auto ping_after = milliseconds(500);
 constexpr auto join_limit = std::chrono::seconds(4);
+// A connection to a waiting machine greets it within this, or is dropped: a port probe, a web
+// browser or a machine that trickles its bytes never keeps the seat from the real joiner. So
+// many may greet at once; a further one takes the place of the one that has waited longest.
+constexpr auto greet_limit = std::chrono::seconds(3);
+constexpr std::size_t most_greeting = 8;
+// The whole handshake, greetings and the host's files, in either role: a machine that sends or
+// reads a byte at a time holds neither for longer.
+constexpr auto handshake_limit = std::chrono::seconds(10);
 constexpr auto linger = milliseconds(1000);
 // How often a host looks for a further machine asking to join, and how long a real-time wait
 // goes before it looks after the connection.
@@ -27,6 +36,12 @@ constexpr int64_t real_time_slice_ns = 100'000'000;
 constexpr int slice_ms = 10;
 constexpr double nominal_speed = 70.0;
 constexpr int lockstep_failed = 2;
+
+// What the connection said of the other machine, said of a connection that is not one yet.
+std::string as_its(const std::string& line) {
+    const std::string other = "the other machine ";
+    return line.rfind(other, 0) == 0 ? line.substr(other.size()) : line;
+}
 
 // Hands the wrapped host's keys on as this machine's seat's, into what is to be sent.
 struct Gather final : pc::KeySink {
@@ -80,12 +95,13 @@ bool LockstepHost::start(const host::Options& options, std::string& error) {
     return true;
 }
 
-bool LockstepHost::next_message(Message& m, std::string& error) {
+bool LockstepHost::next_message(Message& m, std::string& error, Clock::time_point deadline, const std::string& late) {
     for (;;) {
         switch (peer_.receive(m, slice_ms, error)) {
         case Connection::Got::message: return true;
         case Connection::Got::failed: return false;
         case Connection::Got::nothing:
+            if (Clock::now() >= deadline) return error = late, false;
             if (Clock::now() - peer_.last_heard() > silence_limit) return error = "the other machine stopped answering", false;
         }
     }
@@ -98,24 +114,88 @@ bool LockstepHost::listen(const host::Options& options, std::vector<SharedFile>&
         return false;
     std::fprintf(stderr, "%s: waiting for the other machine on port %u (there: %s --join THIS-MACHINE:%u)\n",
                  program_.c_str(), listener_.port(), program_.c_str(), listener_.port());
-    do peer_ = listener_.accept(-1);
-    while (!peer_.open());
-    const Hello mine = hello_of(Role::listen, program_);
-    Message m;
-    if (!peer_.send(mine, error) || !next_message(m, error)) return false;
-    const auto* theirs = std::get_if<Hello>(&m);
-    if (!theirs) return error = "the machine that joined did not greet this one", false;
-    if (!agree(mine, *theirs, error)) return false;
     const Setup setup{settings_.speed, static_cast<uint8_t>(std::min(options.delay.value_or(default_delay), most_delay))};
-    if (!welcome(setup, files, [&](const Message& w) { return peer_.send(w, error); })) return false;
+    for (;;) {
+        Clock::time_point began;
+        if (!greeted_joiner(began, error)) return false;
+        // Greeted, the seat is this machine's to give: the files go out within what is left of
+        // the handshake's time, or the joiner is dropped too and the wait goes on.
+        const auto deadline = began + handshake_limit;
+        const auto patience = [&] {
+            return std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(deadline - Clock::now()));
+        };
+        std::string why;
+        if (welcome(setup, files, [&](const Message& w) { return peer_.send(w, why, patience()); })) break;
+        drop(peer_, "took too long over this machine's files");
+    }
     std::fprintf(stderr, "%s: %s joined; this machine plays player 1\n", program_.c_str(), peer_.peer_name().c_str());
     return true;
+}
+
+// Connections are taken as they come and each is greeted at once; the first to greet back
+// becomes the peer, and every other is dropped. A greeting that differs (another program, another
+// version) ends the wait, as it ends the joiner's: both say why. Anything else that connects is
+// dropped with a line and the wait goes on.
+bool LockstepHost::greeted_joiner(Clock::time_point& began, std::string& error) {
+    struct Greeting {
+        Connection connection;
+        Clock::time_point since;
+    };
+    std::vector<Greeting> greeting;
+    const Hello mine = hello_of(Role::listen, program_);
+    for (;;) {
+        for (Connection c = listener_.accept(greeting.empty() ? slice_ms : 0); c.open(); c = listener_.accept(0)) {
+            std::string unsent;
+            if (!c.send(mine, unsent, milliseconds(0))) {
+                drop(c, "could not be greeted");
+                continue;
+            }
+            if (greeting.size() >= most_greeting) {
+                drop(greeting.front().connection, "had not greeted this machine when more connections came");
+                greeting.erase(greeting.begin());
+            }
+            greeting.push_back({std::move(c), Clock::now()});
+        }
+        for (std::size_t i = 0; i < greeting.size();) {
+            Connection& c = greeting[i].connection;
+            Message m;
+            std::string why;
+            const Connection::Got got = c.receive(m, 0, why);
+            const Hello* theirs = got == Connection::Got::message ? std::get_if<Hello>(&m) : nullptr;
+            if (theirs && !agree(mine, *theirs, error)) return false;
+            if (theirs) {
+                peer_ = std::move(c);
+                began = greeting[i].since;
+                greeting.erase(greeting.begin() + static_cast<std::ptrdiff_t>(i));
+                for (Greeting& other : greeting) drop(other.connection, "had not greeted this machine when another did");
+                return true;
+            }
+            const bool late = Clock::now() - greeting[i].since >= greet_limit;
+            if (got == Connection::Got::message) drop(c, "did not greet this machine");
+            else if (got == Connection::Got::failed) drop(c, as_its(why));
+            else if (late) drop(c, "did not greet this machine within " + std::to_string(greet_limit.count()) + " s");
+            if (c.open()) {
+                ++i;
+            } else {
+                greeting.erase(greeting.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+        if (!greeting.empty()) std::this_thread::sleep_for(milliseconds(slice_ms));
+    }
+}
+
+// One line for a connection that is not the joiner, and the wait goes on.
+void LockstepHost::drop(Connection& c, const std::string& why) {
+    std::fprintf(stderr, "%s: dropped a connection from %s: it %s; still waiting on port %u\n", program_.c_str(),
+                 c.peer_name().c_str(), why.c_str(), listener_.port());
+    c.close();
 }
 
 bool LockstepHost::join(const host::Options& options, std::vector<SharedFile>& files, unsigned& delay, std::string& error) {
     Address to;
     if (!parse_address(options.lockstep_address, to, error)) return false;
-    const auto deadline = Clock::now() + join_limit;
+    const auto began = Clock::now();
+    const auto deadline = began + join_limit;
     if (!connect_to(to, deadline, peer_, error)) return false;
     const std::string where = host::escaped(to.host) + ":" + std::to_string(to.port);
     Message m;
@@ -134,7 +214,10 @@ bool LockstepHost::join(const host::Options& options, std::vector<SharedFile>& f
     if (!agree(mine, *theirs, error)) return false;
     Welcome welcome(file_names_);
     for (;;) {
-        if (!next_message(m, error)) return false;
+        const std::string late =
+            "cannot join " + where + ": its files did not come within " + std::to_string(handshake_limit.count()) + " s";
+        if (Clock::now() >= began + handshake_limit) return error = late, false;
+        if (!next_message(m, error, began + handshake_limit, late)) return false;
         const Welcome::State state = welcome.take(m, error);
         if (state == Welcome::State::failed) return false;
         if (state == Welcome::State::done) break;

@@ -69,7 +69,10 @@ private:
 
     bool listen(const host::Options& options, std::vector<SharedFile>& files, std::string& error);
     bool join(const host::Options& options, std::vector<SharedFile>& files, unsigned& delay, std::string& error);
-    bool next_message(Message& m, std::string& error);
+    bool greeted_joiner(Clock::time_point& began, std::string& error);
+    void drop(Connection& c, const std::string& why);
+    // The next message before `deadline` (else false with `late`), while the other machine is heard.
+    bool next_message(Message& m, std::string& error, Clock::time_point deadline, const std::string& late);
     void take_keys(const pc::BusPoint& at);
     void play_round(const pc::BusPoint& at, bool waiting, pc::KeySink& keys);
     void wait_for_theirs(const pc::BusPoint& at);

@@ -99,8 +99,12 @@ TEST(Package, LintianFindsNothingButTheTagTheReadmeExplains) {
     const Result r = tool("lintian", {"--display-info", "--pedantic", "--tag-display-limit", "0", deb.string()});
     EXPECT_EQ(r.status, 0) << r.err;
     std::istringstream lines(r.out);
-    for (std::string line; std::getline(lines, line);)
+    for (std::string line; std::getline(lines, line);) {
+#ifndef ZRV_HARDENED
+        if (line.rfind("I: zorvane: hardening-", 0) == 0) continue;  // the sanitizers' build
+#endif
         EXPECT_EQ(line, "I: zorvane: extra-license-file [usr/share/doc/zorvane/LICENSE]");
+    }
 }
 
 // Built with Debian's hardening flags, and stripped as Debian strips: relocations read-only and

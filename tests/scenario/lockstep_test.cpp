@@ -446,12 +446,126 @@ TEST_P(Strangers, AreToldApartInTimeWithOneLine) {
 INSTANTIATE_TEST_SUITE_P(
     Lockstep, Strangers,
     ::testing::Values(Stranger{"GarbageFromAHost", true, garbage, "sent something this one cannot read"},
-                      Stranger{"GarbageFromAJoiner", false, garbage, "sent something this one cannot read"},
                       Stranger{"AnotherVersion", true, other_version, "runs zorvane 0.0-other, this one zorvane"},
                       Stranger{"AnotherProgram", false, other_program, "runs zrvsetup , this one zorvane"},
                       Stranger{"ARoundOutOfTurn", true, round_out_of_turn, "sent round 9 where round 1 was due"},
                       Stranger{"ASpeedOutOfRange", true, a_speed_out_of_range, "a setup with a speed out of range"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- what connects to a waiting machine and is not a joiner
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+int count_dropped(const std::string& err) { return static_cast<int>(count_of(err, ": dropped a connection from 127.0.0.1:")); }
+
+// Whatever connects and does not greet within a few seconds, or says something else, is dropped
+// with one line each, and the real joiner that comes after them plays.
+TEST_F(Lockstep, AWaitingMachineDropsWhatDoesNotGreetItAndGoesOnWaiting) {
+    look_before();
+    const int port = start_host({"--input", script("host.txt", "@6 down Space\n")});
+    const std::string http = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const struct {
+        const char* what;
+        std::vector<uint8_t> says;
+        bool hang_up;  // closes at once after saying it, else stays silent
+        const char* line;
+    } strays[] = {
+        {"a port probe", {}, true, "it closed the connection"},
+        {"a web browser", {http.begin(), http.end()}, false, "it sent something this one cannot read"},
+        {"garbage", garbage(), false, "it sent something this one cannot read"},
+        {"a silent one", {}, false, "it did not greet this machine within 3 s"},
+        {"a round for a greeting", frame(net::Round{1, false, net::Check{}, {}}), false, "it did not greet this machine"},
+    };
+    std::vector<int> open;
+    for (const auto& s : strays) {
+        const auto start = Clock::now();
+        const int before = count_dropped(host->err());
+        const int fd = loopback_socket(port, false);
+        ASSERT_GE(fd, 0) << s.what;
+        send_all(fd, s.says);
+        if (s.hang_up) ::close(fd);
+        else open.push_back(fd);
+        std::string err = host->err();
+        while (count_dropped(err) == before && seconds_since(start) < 10) err = host->err_once("\n", 0.05);
+        EXPECT_EQ(count_dropped(err), before + 1) << s.what << ": " << err;
+        EXPECT_NE(err.find(s.line), std::string::npos) << s.what << ": " << err;
+        EXPECT_LT(seconds_since(start), 4.0) << s.what;
+        EXPECT_TRUE(host->running()) << s.what << ": " << err;
+    }
+    for (int fd : open) ::close(fd);
+    start_joiner(port, {"--input", script("join.txt", "")});
+    EXPECT_NE(joiner->err_once("this machine plays player 2", 10).find("this machine plays player 2"), std::string::npos)
+        << joiner->err();
+    EXPECT_NE(host->err_once("this machine plays player 1", 10).find("this machine plays player 1"), std::string::npos)
+        << host->err();
+    EXPECT_EQ(count_dropped(host->err()), static_cast<int>(std::size(strays))) << host->err();
+    host->signal(SIGTERM);
+    joiner->wait(10);
+    host->wait(10);
+    expect_nothing_written();
+}
+
+// Slowloris: connections that send their greeting a byte at a time keep no seat. While they
+// trickle, the real joiner joins at once, and each of them is dropped with a line.
+TEST_F(Lockstep, ConnectionsThatTrickleKeepNoSeatFromTheJoiner) {
+    look_before();
+    const int port = start_host({"--input", script("host.txt", "@6 down Space\n")});
+    const std::vector<uint8_t> hello = frame(net::hello_of(net::Role::join, "zorvane"));
+    std::vector<int> slow;
+    for (int i = 0; i < 3; ++i) slow.push_back(loopback_socket(port, false));
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+        for (std::size_t at = 0; at + 1 < hello.size() && !stop; ++at) {
+            for (int fd : slow) send_all(fd, {hello[at]});
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto start = Clock::now();
+    start_joiner(port, {"--input", script("join.txt", "")});
+    EXPECT_NE(joiner->err_once("this machine plays player 2", 10).find("this machine plays player 2"), std::string::npos)
+        << joiner->err();
+    EXPECT_LT(seconds_since(start), 2.0) << "the seat waited for the trickling ones";
+    stop = true;
+    trickle.join();
+    EXPECT_EQ(count_of(host->err_once("when another did", 5), "had not greeted this machine when another did"), 3u)
+        << host->err();
+    for (int fd : slow) ::close(fd);
+    host->signal(SIGTERM);
+    joiner->wait(10);
+    host->wait(10);
+    expect_nothing_written();
+}
+
+// A waiting machine that trickles its files holds the joiner no longer than the handshake's
+// whole time, however steadily the bytes come.
+TEST_F(Lockstep, AHostThatTricklesItsFilesIsLeftInTime) {
+    look_before();
+    const int listener = loopback_socket(0, true);
+    start_joiner(port_of(listener), {});
+    const int fd = ::accept(listener, nullptr, nullptr);
+    ::close(listener);
+    std::vector<uint8_t> welcome = frame(net::hello_of(net::Role::listen, "zorvane"));
+    net::welcome(net::Setup{70, 3},
+                 {{"zorvane.kbd", false, {}}, {"title.raw", true, std::vector<uint8_t>(64000, 1)}, {"cube.raw", false, {}}},
+                 [&](const net::Message& m) { return net::encode(m, welcome), true; });
+    const auto start = Clock::now();
+    for (std::size_t at = 0; at < welcome.size() && joiner->running() && seconds_since(start) < 30; at += 40) {
+        send_all(fd, {welcome.begin() + static_cast<std::ptrdiff_t>(at),
+                      welcome.begin() + static_cast<std::ptrdiff_t>(std::min(at + 40, welcome.size()))});
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(joiner->wait(5), 2) << joiner->err();
+    EXPECT_GT(seconds_since(start), 9.0);
+    EXPECT_LT(seconds_since(start), 12.0);
+    EXPECT_NE(joiner->err().find("its files did not come within 10 s"), std::string::npos) << joiner->err();
+    ::close(fd);
+    expect_nothing_written();
+}
 
 // A joiner of the test's own that plays along, saying at every round where the host machine
 // itself said it was, but once of another screen: the host stops there and names the copy.
