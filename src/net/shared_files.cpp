@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/quoted.h"
 #include "net/protocol.h"
 
 namespace net {
@@ -26,18 +27,32 @@ bool holds_file(const std::string& path) {
 std::string in_folder(const std::string& folder, const std::string& name) { return (folder.empty() ? "." : folder) + "/" + name; }
 
 // What a signal that ends the process removes: fixed when the folder is made, so that the
-// handler only calls unlink and rmdir.
-constexpr int cleanup_signals[] = {SIGINT, SIGTERM, SIGHUP};
+// handler only calls unlink and rmdir. Every signal that ends a process unless caught, the
+// real-time ones too; one that was ignored stays ignored (a joiner started with nohup), and one
+// that had a handler (a sanitizer's) is handed on to it.
+constexpr int ending_signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,
+                                  SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM, SIGXCPU, SIGXFSZ,
+                                  SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGSYS, SIGSTKFLT};
+constexpr int most_signal = 65;
 constexpr std::size_t most_cleanup_path = 4096;
 char cleanup_folder[most_cleanup_path];
 char cleanup_files[PrivateFolder::most_kept_files][most_cleanup_path];
-struct sigaction before[std::size(cleanup_signals)];
+struct sigaction before[most_signal];
+bool caught[most_signal];
+
+std::vector<int> cleanup_signals() {
+    std::vector<int> all(std::begin(ending_signals), std::end(ending_signals));
+    for (int s = SIGRTMIN; s <= SIGRTMAX && s < most_signal; ++s) all.push_back(s);
+    return all;
+}
 
 extern "C" void remove_and_end(int signal) {
     for (const char* file : cleanup_files)
         if (*file) ::unlink(file);
     if (*cleanup_folder) ::rmdir(cleanup_folder);
-    std::signal(signal, SIG_DFL);
+    // Once it returns, the signal comes again to what was there before: the default ends the
+    // process as the signal would have.
+    ::sigaction(signal, &before[signal], nullptr);
     std::raise(signal);
 }
 
@@ -54,11 +69,18 @@ void cleanup_on_signals(const std::string& folder, const std::vector<SharedFile>
     struct sigaction action {};
     action.sa_handler = remove_and_end;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(cleanup_signals); ++i) ::sigaction(cleanup_signals[i], &action, &before[i]);
+    for (const int s : cleanup_signals()) {
+        if (::sigaction(s, nullptr, &before[s]) != 0 || before[s].sa_handler == SIG_IGN) continue;
+        caught[s] = ::sigaction(s, &action, nullptr) == 0;
+    }
 }
 
 void no_cleanup_on_signals() {
-    for (std::size_t i = 0; i < std::size(cleanup_signals); ++i) ::sigaction(cleanup_signals[i], &before[i], nullptr);
+    for (const int s : cleanup_signals())
+        if (caught[s]) {
+            ::sigaction(s, &before[s], nullptr);
+            caught[s] = false;
+        }
     cleanup_folder[0] = '\0';
     for (char* file : cleanup_files) file[0] = '\0';
 }
@@ -99,9 +121,18 @@ bool PrivateFolder::make(const std::vector<SharedFile>& files, std::string& erro
         return false;
     }
     std::error_code ec;
-    std::string folder = (fs::temp_directory_path(ec) / "zorvane-joined-XXXXXX").string();
-    if (ec || !::mkdtemp(folder.data())) {  // mkdtemp makes it for this user alone (0700)
-        error = "cannot make a private folder for the other machine's files: " + std::string(std::strerror(errno));
+    const fs::path temporary = fs::temp_directory_path(ec);
+    if (ec) {
+        // The system names no folder that is one: TMPDIR names a file, or nothing that is there.
+        const char* named = std::getenv("TMPDIR");
+        error = "cannot make a private folder for the other machine's files: the temporary folder " +
+                host::quote(named && *named ? named : "/tmp") + " is no folder to make it in (" + ec.message() + ")";
+        return false;
+    }
+    std::string folder = (temporary / "zorvane-joined-XXXXXX").string();
+    if (!::mkdtemp(folder.data())) {  // mkdtemp makes it for this user alone (0700)
+        error = "cannot make a private folder for the other machine's files in " + host::quote(temporary.string()) + ": " +
+                std::strerror(errno);
         return false;
     }
     path_ = folder;

@@ -24,7 +24,7 @@ bool read_shared_files(const pc::Drive& drive, const std::vector<std::string>& n
 
 // A folder only this user can enter, made in the system's folder for temporary files, holding
 // the files that are present (at most most_kept_files). It is removed with everything in it when this goes, and also when
-// the process is ended by SIGINT, SIGTERM or SIGHUP.
+// the process is ended by any signal that ends a process unless it is caught.
 class PrivateFolder {
 public:
     static constexpr std::size_t most_kept_files = 8;

@@ -339,6 +339,40 @@ INSTANTIATE_TEST_SUITE_P(Lockstep, OtherMachineGone,
                                            Fault{"JoinerStopsAnswering", false, SIGSTOP, "the other machine stopped answering"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A joiner ended by a signal leaves nothing of the host's files behind, whichever signal it is
+// (those that end a process, and are not SIGKILL); one that only has its socket's other end go
+// away is told so in a line, never ended by SIGPIPE.
+TEST_F(Lockstep, AJoinerEndedByAnySignalRemovesItsPrivateFolder) {
+    look_before();
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGRTMIN}) {
+        const std::string what = std::string("signal ") + std::to_string(signal);
+        fs::remove(work / "host.err");  // the last round's lines are not this one's
+        fs::remove(work / "join.err");
+        const int port = start_host({"--input", script("host.txt", "@100000000 down Space\n")});
+        start_joiner(port, {"--input", script("join.txt", "")});
+        ASSERT_NE(joiner->err_once("plays player 2", 10).find("plays player 2"), std::string::npos) << joiner->err();
+        ASSERT_FALSE(fs::is_empty(work / "tmp")) << what << ": the private folder is there while it plays";
+        joiner->signal(signal);
+        EXPECT_EQ(joiner->wait(10), 128 + signal) << what;
+        EXPECT_TRUE(fs::is_empty(work / "tmp")) << what;
+        EXPECT_EQ(host->wait(10), 2) << what;
+        EXPECT_NE(host->err().find("the other machine closed the connection"), std::string::npos) << host->err();
+    }
+    expect_nothing_written();
+}
+
+TEST_F(Lockstep, AJoinerWithoutATemporaryFolderSaysWhy) {
+    look_before();
+    const int port = start_host({"--input", script("host.txt", "@100000000 down Space\n")});
+    env = {{"TMPDIR", "/dev/null"}};
+    start_joiner(port, {"--input", script("join.txt", "")});
+    EXPECT_EQ(joiner->wait(10), 2);
+    EXPECT_EQ(joiner->err(), "zorvane: cannot make a private folder for the other machine's files: the temporary folder "
+                             "\"/dev/null\" is no folder to make it in (Not a directory)\n");
+    EXPECT_EQ(host->wait(10), 2) << host->err();
+    expect_nothing_written();
+}
+
 // ---- joining what cannot be joined
 
 TEST_F(Lockstep, AJoinThatFindsNobodyEndsInTime) {
