@@ -52,6 +52,8 @@ int host_main(int argc, char** argv, const host::Program& given) {
         return 0;
     }
     Options& options = parsed.options;
+    if (net::lockstep_wanted(options) && !given.plays_with_another)
+        return fail(program, std::string(program) + " plays on one machine: --host and --join are zorvane's");
     options.program = program;
     options.title = given.title;
     options.icon = given.icon;

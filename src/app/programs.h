@@ -17,9 +17,8 @@
 
 namespace app {
 
-// What the programs read: the players' keys, the title picture and the cube's. Each program is
-// played in lockstep on the waiting machine's copies of all three, so that the setup and the
-// intro greet and play as the game does.
+// What the programs read: the players' keys, the title picture and the cube's. The game is played
+// in lockstep on the waiting machine's copies of all three.
 inline constexpr const char* data_files[] = {kb::bindings_file, "title.raw", "cube.raw"};
 
 #ifndef __EMSCRIPTEN__
@@ -29,13 +28,16 @@ inline constexpr host::Icon (*program_icon)() = game_icon;
 inline constexpr host::Icon (*program_icon)() = nullptr;
 #endif
 
-// The setup and the intro take a key of the other seat as the game's bindings say, as the game does.
-inline constexpr host::Program zorvane_program{"zorvane", "Zorvane", zorvane::zorvane_main, game_controller_keys,
-                                               game_bindings, data_files, program_icon};
-// Game controllers press nothing in the setup: the program learns the keys of the keyboard.
-inline constexpr host::Program zrvsetup_program{"zrvsetup", "Zorvane keys", zrvsetup::zrvsetup_main, {},
-                                                game_bindings, data_files, program_icon};
+inline constexpr host::Program zorvane_program{"zorvane",           "Zorvane",         zorvane::zorvane_main,
+                                               game_controller_keys, game_bindings, data_files,
+                                               program_icon,         true};
+// The setup and the intro play on one machine. The setup learns the keys pressed on it: with
+// another machine's keys taken as this seat's it would save what nobody pressed, into the
+// waiting machine's own file. The intro has nothing to play together. Game controllers press
+// nothing in the setup: the program learns the keys of the keyboard.
+inline constexpr host::Program zrvsetup_program{"zrvsetup", "Zorvane keys", zrvsetup::zrvsetup_main, {}, {}, {},
+                                                program_icon};
 inline constexpr host::Program zrvintro_program{"zrvintro", "Zorvane intro", zrvintro::zrvintro_main,
-                                                intro_controller_keys, game_bindings, data_files, program_icon};
+                                                intro_controller_keys, {}, {}, program_icon};
 
 }  // namespace app

@@ -28,6 +28,8 @@ struct Program {
     // The data files the machine that waits sends the one that joins, in the order they go.
     std::span<const char* const> files{};
     Icon (*icon)() = nullptr;  // none: the window keeps the system's
+    // Whether it may be played with another machine (--host, --join); others refuse to.
+    bool plays_with_another = false;
 };
 
 }  // namespace host

@@ -81,6 +81,16 @@ TEST(Installed, TheLauncherPlaysTheIntroThenTheGame) {
     installed::expect_same_screen(first, title, "the game's title came after the intro");
 }
 
+// With another machine the launcher starts the game at once: the intro plays on one machine.
+TEST(Installed, TheLauncherWithAnotherMachineStartsTheGameAtOnce) {
+    Player player("launcher-join");
+    const Result r = scenario::run_executable(player.here, tree.programs / "zorvane-play",
+                                              {"--headless", "--join", "127.0.0.1:1"},
+                                              "env -u XDG_DATA_HOME HOME=" + scenario::quote(player.home.path.string()));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("zorvane: cannot join 127.0.0.1:1: ", 0), 0u) << r.err;
+}
+
 TEST(Installed, TheDesktopEntriesAreValidAndNameWhatIsInstalled) {
     Folder here("desktop", false);
     for (const char* entry : {"zorvane.desktop", "zorvane-setup.desktop"}) {

@@ -373,6 +373,26 @@ TEST_F(Lockstep, AJoinerWithoutATemporaryFolderSaysWhy) {
     expect_nothing_written();
 }
 
+// The setup learns the keys pressed on its own machine, and the intro has nothing to play
+// together: both refuse another machine in one line, before anything waits or connects.
+TEST_F(Lockstep, TheSetupAndTheIntroPlayOnOneMachineOnly) {
+    look_before();
+    const int silent = loopback_socket(0, true);
+    for (const char* program : {"zrvsetup", "zrvintro"})
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"--host", "0"},
+                                                     std::vector<std::string>{"--join", "127.0.0.1:" + std::to_string(port_of(silent))}}) {
+            std::vector<std::string> argv = {(fs::path(ZRV_RUN_DIR) / program).string(), "--headless"};
+            argv.insert(argv.end(), args.begin(), args.end());
+            Process p(argv, join_data.path, work / "one.out", work / "one.err", env);
+            EXPECT_EQ(p.wait(10), 2) << program << " " << args[0];
+            EXPECT_EQ(p.err(), std::string(program) + ": " + program + " plays on one machine: --host and --join are zorvane's\n");
+        }
+    pollfd p{silent, POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 0), 0) << "nothing connected";
+    ::close(silent);
+    expect_nothing_written();
+}
+
 // ---- joining what cannot be joined
 
 TEST_F(Lockstep, AJoinThatFindsNobodyEndsInTime) {
