@@ -290,6 +290,13 @@ ParseResult parse_options(int argc, const char* const* argv) {
                 r.error = arg + " needs a value";
                 return r;
             }
+            // The next argument is the value unless it is an option: "--join --no-hold" lacks
+            // the machine to join. A value that does begin with "--" is given with "=".
+            if (std::string(argv[i + 1]).rfind("--", 0) == 0) {
+                r.error = arg + " needs a value, not the option " + quote(argv[i + 1]) + " (" + arg + "=" +
+                          escaped(argv[i + 1]) + " gives a value that begins with --)";
+                return r;
+            }
             value = argv[++i];
         }
         if (row->argument && value.empty() && !optional) {

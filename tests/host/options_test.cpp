@@ -32,6 +32,8 @@ TEST(Options, TheHostsOptions) {
     EXPECT_EQ(r.options.scale, 2);
     EXPECT_EQ(r.options.speed, 35);
     EXPECT_EQ(parse({"--speed", "1"}).options.speed, 1);
+    EXPECT_EQ(parse({"--headless", "--input=--keys.txt"}).options.input, "--keys.txt");
+    EXPECT_EQ(parse({"--headless", "--input", "-keys.txt"}).options.input, "-keys.txt");
     EXPECT_EQ(parse({"--speed", "100000"}).options.speed, 100'000);
     EXPECT_EQ(r.options.until, (host::Stamp{host::Stamp::ms, 1500.5}));
 
@@ -109,6 +111,11 @@ TEST(Options, BadOptionsAreOneClearLine) {
         {{"--host", "port"}, "--host takes a port from 0 to 65535, not \"port\""},
         {{"--host", "65536"}, "--host takes a port from 0 to 65535, not \"65536\""},
         {{"--join"}, "--join needs a value"},
+        // a value never begins with -- unless it is written with =
+        {{"--join", "--no-hold"},
+         "--join needs a value, not the option \"--no-hold\" (--join=--no-hold gives a value that begins with --)"},
+        {{"--headless", "--input", "--until", "#5"},
+         "--input needs a value, not the option \"--until\" (--input=--until gives a value that begins with --)"},
         {{"--host", "--join", "h"}, "--host and --join do not go together: one machine waits, the other joins"},
         {{"--join", "h", "--delay", "2"}, "--delay is the host's to choose: it needs --host"},
         {{"--host", "--delay", "101"}, "--delay takes a whole number of copies from 0 to 100, not \"101\""},

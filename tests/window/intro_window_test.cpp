@@ -137,13 +137,17 @@ TEST(IntroWindow, ScreenshotWindowPictureAndCpuUse) {
 
 namespace {
 
-TEST(IntroWindow, WithoutADisplayItSaysSoAndEnds) {
+// Only our line: not the one a display library that SDL asks first prints of its own (as
+// without XDG_RUNTIME_DIR, on a machine with no desktop session).
+TEST(IntroWindow, WithoutADisplayItSaysSoInOneLineAndEnds) {
     if (!fs::exists(fs::path(ZRV_RUN_DIR) / "zrvintro")) GTEST_SKIP() << "zrvintro is not built";
     scenario::Folder folder("intro-no-display");
-    const scenario::Result r =
-        scenario::run(folder, "zrvintro", {}, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("zrvintro: cannot open a window: no display"), std::string::npos) << r.err;
+    for (const char* runtime : {"-u XDG_RUNTIME_DIR", "XDG_RUNTIME_DIR=/nowhere", "XDG_RUNTIME_DIR=/tmp"}) {
+        const scenario::Result r = scenario::run(
+            folder, "zrvintro", {}, std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") + runtime);
+        EXPECT_EQ(r.status, 2) << runtime;
+        EXPECT_EQ(r.err, "zrvintro: cannot open a window: no display (DISPLAY is not set)\n") << runtime;
+    }
 }
 
 }  // namespace

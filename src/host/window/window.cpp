@@ -1,6 +1,9 @@
 #include "host/window/window.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -62,6 +65,24 @@ std::string no_display() {
     return "no display (DISPLAY is not set)";
 }
 
+// libwayland, which SDL asks first, says on standard error of its own that it finds no
+// XDG_RUNTIME_DIR: beside the line that says there is no display it only puzzles. Only then is
+// standard error closed to it, and only while SDL starts.
+int start_video() {
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    struct stat st {};
+    if (runtime && *runtime && ::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) return SDL_Init(SDL_INIT_VIDEO);
+    std::fflush(stderr);
+    const int kept = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (kept >= 0 && null >= 0) ::dup2(null, 2);
+    const int started = SDL_Init(SDL_INIT_VIDEO);
+    if (kept >= 0 && null >= 0) ::dup2(kept, 2);
+    if (kept >= 0) ::close(kept);
+    if (null >= 0) ::close(null);
+    return started;
+}
+
 int whole_ms(Clock::duration d) {
     return static_cast<int>(std::chrono::duration_cast<milliseconds>(std::max<Clock::duration>(d, {})).count());
 }
@@ -109,7 +130,7 @@ struct WindowHost::Impl {
             error = std::string("cannot open a window: ") + SDL_GetError();
             return false;
         };
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail();
+        if (start_video() != 0) return fail();
         sdl_started = true;
         if (const std::string why = no_display(); !why.empty()) {
             error = "cannot open a window: " + why;
