@@ -52,22 +52,29 @@ int host_main(int argc, char** argv, const host::Program& given) {
         return 0;
     }
     Options& options = parsed.options;
+    // From here on the options are sound: a line is for a player who may have no terminal
+    // (the desktop menu's), and the host they chose says it its way too.
+    const auto failed = [&](const std::string& line) {
+        const int status = fail(program, line);
+        tell_error(options.host, given.title, std::string(program) + ": " + line);
+        return status;
+    };
     if (net::lockstep_wanted(options) && !given.plays_with_another)
-        return fail(program, std::string(program) + " plays on one machine: --host and --join are zorvane's");
+        return failed(std::string(program) + " plays on one machine: --host and --join are zorvane's");
     options.program = program;
     options.title = given.title;
     options.icon = given.icon;
     const DataFolders folders = data_folders(options.data_dir, this_process());
-    if (!folders.error.empty()) return fail(program, folders.error);
+    if (!folders.error.empty()) return failed(folders.error);
     options.pad_keys = host::pad_key_map(given.pads, folders.drive);
     pc::Settings settings{options.speed, folders.drive};
     std::unique_ptr<Host> host = make_host(options.host);
-    if (!host) return fail(program, "this build has no " + options.host + " host (try --help)");
+    if (!host) return failed("this build has no " + options.host + " host (try --help)");
     // Played with another machine, the settings come to be the host machine's when it starts.
     if (net::lockstep_wanted(options)) host = net::lockstep_around(std::move(host), settings, given);
     host::RunControl control(*host, options, host::write_end_files);
     std::string error, ended;
-    if (!control.start(error) || !host->start(options, error)) return fail(program, error);
+    if (!control.start(error) || !host->start(options, error)) return failed(error);
 
     int status = pc::run(control, settings, given.entry, &ended);
     if (!ended.empty()) std::fprintf(stderr, "%s: %s\n", program, ended.c_str());

@@ -14,16 +14,24 @@ namespace {
 struct HostRow {
     const char* name;
     std::unique_ptr<Host> (*make)();
+    // How it tells a player of an error when the program never came to show anything; none:
+    // its standard error is where its user looks.
+    void (*tell)(const std::string& title, const std::string& line);
 };
 
 const HostRow host_rows[] = {
 #ifdef ZRV_WITH_WINDOW
-    {"window", [] { return std::unique_ptr<Host>(std::make_unique<host::WindowHost>()); }},
+    {"window", [] { return std::unique_ptr<Host>(std::make_unique<host::WindowHost>()); }, host::show_error_box},
 #endif
-    {"headless", [] { return std::unique_ptr<Host>(std::make_unique<host::HeadlessHost>()); }},
+    {"headless", [] { return std::unique_ptr<Host>(std::make_unique<host::HeadlessHost>()); }, nullptr},
 };
 
 }  // namespace
+
+void tell_error(const std::string& name, const std::string& title, const std::string& line) {
+    for (const HostRow& row : host_rows)
+        if (name == row.name && row.tell) row.tell(title, line);
+}
 
 std::unique_ptr<Host> make_host(const std::string& name) {
     for (const HostRow& row : host_rows)

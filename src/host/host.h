@@ -26,6 +26,14 @@ public:
     // machine time nor copies move on: a keyboard may, a key script only by a key stamped in
     // steps. A lockstep asks, to end a run that neither machine can take any further.
     virtual bool keys_while_waiting(const pc::BusPoint&) const { return true; }
+    // A screen of the host's own outside the program's run: that a lockstep waits for the other
+    // machine, or why it ended. `note` goes beside the window's title. It stays until a key, the
+    // window closing or `longest`, and says which came first; a host that shows nothing returns
+    // at once, as if the time had passed.
+    enum class NoticeEnd { time, key, closed };
+    virtual NoticeEnd show_notice(const pc::ScreenView&, const std::string& /*note*/, std::chrono::milliseconds) {
+        return NoticeEnd::time;
+    }
 };
 
 }  // namespace host

@@ -28,11 +28,13 @@ inline std::string quote(const std::string& s) {
     return q + "'";
 }
 
-// Runs the executable in `folder` with the given arguments, its standard input empty.
+// Runs the executable in `folder` with the given arguments, its standard input empty, and no
+// display to reach: a window's error box would wait there for a player who is not there.
 inline Result run_executable(const Folder& folder, const fs::path& executable, const std::vector<std::string>& args,
                              const std::string& shell_prefix = "") {
     const fs::path out = folder / ".stdout", err = folder / ".stderr";
-    std::string cmd = "cd " + quote(folder.path.string()) + " && " + shell_prefix + " " + quote(executable.string());
+    std::string cmd = "cd " + quote(folder.path.string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY " + shell_prefix + " " +
+                      quote(executable.string());
     for (const auto& a : args) cmd += " " + quote(a);
     cmd += " </dev/null >" + quote(out.string()) + " 2>" + quote(err.string());
     const int raw = std::system(cmd.c_str());

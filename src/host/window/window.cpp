@@ -342,6 +342,58 @@ struct WindowHost::Impl {
         }
     }
 
+    // Whether the program showed anything at all, and what it said meanwhile: a program that
+    // ends having said something and shown nothing (its picture missing) says it in a box too.
+    bool shown = false;
+    std::vector<std::string> said;
+
+    // A notice of the host's own; shown afresh when its text is new.
+    std::vector<uint16_t> notice_text;
+    std::string notice_note;
+    NoticeEnd notice(const pc::ScreenView& screen, const std::string& note, milliseconds longest) {
+        if (note != notice_note) {
+            notice_note = note;
+            SDL_SetWindowTitle(window, (title + " - " + note).c_str());
+        }
+        const std::vector<uint16_t> text(screen.text, screen.text + pc::text_columns * pc::text_rows);
+        if (text != notice_text) {
+            notice_text = text;
+            presenter->forget();
+            presenter->show(screen);
+        }
+        const auto deadline = Clock::now() + longest;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+            SDL_Event e;
+            if (SDL_WaitEventTimeout(&e, static_cast<int>(std::clamp<milliseconds>(left, milliseconds(0), open_wait_slice).count()))) {
+                switch (e.type) {
+                case SDL_QUIT: return NoticeEnd::closed;
+                case SDL_KEYDOWN:
+                    if (!e.key.repeat) return NoticeEnd::key;
+                    break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_CLOSE) return NoticeEnd::closed;
+                    if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                        presenter->invalidate();
+                        presenter->show(screen);
+                    }
+                    break;
+                default: break;
+                }
+            }
+            if (Clock::now() >= deadline) return NoticeEnd::time;
+        }
+    }
+
+    // The run's own screen takes the notice's place: the title goes back to the program's.
+    void notice_gone() {
+        if (notice_note.empty()) return;
+        notice_note.clear();
+        notice_text.clear();
+        SDL_SetWindowTitle(window, title.c_str());
+        presenter->forget();
+    }
+
     // Handles events until a key arrives (true) or the deadline, in the run's time, passes
     // (false); what is new is shown meanwhile.
     bool wait_until(Clock::time_point deadline) {
@@ -380,6 +432,7 @@ bool WindowHost::start(const Options& options, std::string& error) {
 
 void WindowHost::pump(const pc::BusPoint&, pc::KeySink& keys) {
     Impl& m = *impl_;
+    m.notice_gone();
     if (Clock::now() - m.last_poll >= poll_interval) m.poll();
     m.keys.hand_in(keys);
 }
@@ -428,6 +481,7 @@ void WindowHost::screen_changed(const pc::ScreenView& screen) {
 
 void WindowHost::copied(const pc::ScreenView& screen, const pc::BusPoint&) {
     Impl& m = *impl_;
+    m.shown = true;
     m.screen = screen;
     m.have_screen = true;
     const auto now = Clock::now();
@@ -441,12 +495,29 @@ void WindowHost::copied(const pc::ScreenView& screen, const pc::BusPoint&) {
     }
 }
 
+void show_error_box(const std::string& title, const std::string& text) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+}
+
+void WindowHost::diagnostic(const std::string& line) {
+    Host::diagnostic(line);
+    if (impl_->said.size() < 10) impl_->said.push_back(line);
+}
+
+Host::NoticeEnd WindowHost::show_notice(const pc::ScreenView& screen, const std::string& note, milliseconds longest) {
+    return impl_->notice(screen, note, longest);
+}
+
 void WindowHost::finished(const pc::ScreenView& screen) {
     Impl& m = *impl_;
     if (m.options.stats) std::fprintf(stderr, "%s: %s (%s)\n", m.program.c_str(), m.stats.summary().c_str(), m.path.c_str());
-    if (screen.mode == 3 && !m.options.no_hold && !m.ended_early &&
-        text_screen_lines(screen).find_first_not_of(" \n") != std::string::npos)
-        m.hold(screen);
+    const bool text_left = screen.mode == 3 && text_screen_lines(screen).find_first_not_of(" \n") != std::string::npos;
+    if (!m.shown && !text_left && !m.said.empty()) {
+        std::string text;
+        for (const std::string& line : m.said) text += (text.empty() ? "" : "\n") + line;
+        show_error_box(m.title, text);
+    }
+    if (text_left && !m.options.no_hold && !m.ended_early) m.hold(screen);
 }
 
 }  // namespace host

@@ -9,6 +9,10 @@
 
 namespace host {
 
+// A message box with `text`, for an error a player started from the desktop menu would otherwise
+// never see: the terminal its line goes to is not there. Nothing where no display is.
+void show_error_box(const std::string& title, const std::string& text);
+
 class WindowHost final : public Host {
 public:
     WindowHost();
@@ -23,6 +27,8 @@ public:
     void copied(const pc::ScreenView& screen, const pc::BusPoint& at) override;
     void screen_changed(const pc::ScreenView& screen) override;
     void finished(const pc::ScreenView& screen) override;
+    NoticeEnd show_notice(const pc::ScreenView& screen, const std::string& note, std::chrono::milliseconds longest) override;
+    void diagnostic(const std::string& line) override;
 
 private:
     struct Impl;
