@@ -74,7 +74,7 @@ int host_main(int argc, char** argv, const host::Program& given) {
     if (net::lockstep_wanted(options)) host = net::lockstep_around(std::move(host), settings, given);
     host::RunControl control(*host, options, host::write_end_files);
     std::string error, ended;
-    if (!control.start(error) || !host->start(options, error)) return failed(error);
+    if (!control.start(error) || !host->start(options, error)) return error.empty() ? 0 : failed(error);
 
     int status = pc::run(control, settings, given.entry, &ended);
     if (!ended.empty()) std::fprintf(stderr, "%s: %s\n", program, ended.c_str());

@@ -12,7 +12,8 @@ namespace host {
 
 class Host : public pc::Host {
 public:
-    // Gets ready for a run; false with a one-line message (no display, a bad key script).
+    // Gets ready for a run; false with a one-line message (no display, a bad key script), or
+    // with none when the player ended it before it began (closed a window that waited).
     virtual bool start(const Options& options, std::string& error) = 0;
     // Machine time follows the real clock, so a stamp in milliseconds is real time too, also
     // while the program waits for input and machine time stands still.

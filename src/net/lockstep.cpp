@@ -36,6 +36,8 @@ constexpr int64_t real_time_slice_ns = 100'000'000;
 constexpr int slice_ms = 10;
 constexpr double nominal_speed = 70.0;
 constexpr int lockstep_failed = 2;
+// A window that lost the other machine says why this long, or until a key.
+constexpr auto notice_time = std::chrono::seconds(5);
 
 // What the connection said of the other machine, said of a connection that is not one yet.
 std::string as_its(const std::string& line) {
@@ -79,6 +81,10 @@ bool LockstepHost::start(const host::Options& options, std::string& error) {
     const bool listening = options.lockstep == host::Options::Lockstep::listen;
     std::vector<SharedFile> files;
     unsigned delay = options.delay.value_or(default_delay);
+    host::Options inner_options = options;
+    // The waiting machine's window opens at once, to say that it waits and how to join it; the
+    // joining one's once it knows the waiting one's pace.
+    if (listening && !inner_->start(inner_options, error)) return false;
     if (listening ? !listen(options, files, error) : !join(options, files, delay, error)) return false;
     const int seat = listening ? 0 : 1;
     std::vector<uint8_t> bindings;
@@ -87,9 +93,8 @@ bool LockstepHost::start(const host::Options& options, std::string& error) {
     seats_ = Seats(bindings, seat_keys_.players, seat);
     rounds_ = Rounds(delay, seat);
     round_ns_ = std::llround(1e9 / (settings_.speed > 0 ? settings_.speed : nominal_speed));
-    host::Options inner_options = options;
     inner_options.speed = settings_.speed;
-    if (!inner_->start(inner_options, error)) return false;
+    if (!listening && !inner_->start(inner_options, error)) return false;
     for (const Round& r : rounds_.opening())
         if (!peer_.send(r, error)) return false;
     return true;
@@ -115,6 +120,10 @@ bool LockstepHost::listen(const host::Options& options, std::vector<SharedFile>&
     std::fprintf(stderr, "%s: waiting for the other machine on port %u (there: %s --join THIS-MACHINE:%u)\n",
                  program_.c_str(), listener_.port(), program_.c_str(), listener_.port());
     const Setup setup{settings_.speed, static_cast<uint8_t>(std::min(options.delay.value_or(default_delay), most_delay))};
+    const std::string port_text = std::to_string(listener_.port());
+    waiting_ = &notice({program_ + " waits for the other machine on port " + port_text + ".", "",
+                        "There, start:  " + program_ + " --join THIS-MACHINE:" + port_text,
+                        "(THIS-MACHINE: this machine's name or address)", "", "Closing this window stops the wait."});
     for (;;) {
         Clock::time_point began;
         if (!greeted_joiner(began, error)) return false;
@@ -180,7 +189,10 @@ bool LockstepHost::greeted_joiner(Clock::time_point& began, std::string& error) 
                 greeting.erase(greeting.begin() + static_cast<std::ptrdiff_t>(i));
             }
         }
-        if (!greeting.empty()) std::this_thread::sleep_for(milliseconds(slice_ms));
+        // A window meanwhile says what this machine waits for, and lets itself be closed.
+        const auto shown = inner_->show_notice(*waiting_, "waiting for the other machine", milliseconds(greeting.empty() ? 0 : slice_ms));
+        if (shown == host::Host::NoticeEnd::closed) return error.clear(), false;  // the player's choice
+        if (!greeting.empty() && !inner_->real_time()) std::this_thread::sleep_for(milliseconds(slice_ms));
     }
 }
 
@@ -374,10 +386,11 @@ void LockstepHost::cut_short() {
     inner_->cut_short();
 }
 
+// The line is said when the run ends, and the status set; a window then says it too.
 void LockstepHost::fail(const std::string& line) {
     failure_ = line;
     ended_early_ = true;
-    throw pc::RunEnd{lockstep_failed, line};
+    throw pc::RunEnd{lockstep_failed, ""};
 }
 
 void LockstepHost::finished(const pc::ScreenView& screen) {
@@ -389,22 +402,41 @@ void LockstepHost::finished(const pc::ScreenView& screen) {
     if (failure_.empty()) peer_.close_gently(linger);
     peer_.close();
     listener_.close();
-    // A window says why before it closes, as it does with a program's last text screen.
-    inner_->finished(!failure_.empty() && inner_->real_time() ? notice(failure_) : screen);
+    if (failure_.empty()) {
+        inner_->finished(screen);
+        return;
+    }
+    // The terminal hears at once; a window says why for a while, or until a key, then closes.
+    std::fprintf(stderr, "%s: %s\n", program_.c_str(), failure_.c_str());
+    std::fflush(stderr);
+    if (inner_->real_time()) {
+        const std::string seconds = std::to_string(notice_time.count());
+        inner_->show_notice(notice({program_ + ": " + failure_, "", "This window closes in " + seconds + " seconds, or at a key."}),
+                            "closes in " + seconds + " s or at a key", notice_time);
+    }
+    inner_->cut_short();
+    inner_->finished(screen);
 }
 
-const pc::ScreenView& LockstepHost::notice(const std::string& line) {
+// Lines of text mode, white on black from the 11th row on, two columns in, each cut to two rows
+// at most.
+const pc::ScreenView& LockstepHost::notice(const std::vector<std::string>& lines) {
     notice_text_.assign(pc::text_columns * pc::text_rows, 0x0720);
     notice_video_.assign(65536, 0);
     notice_dac_.assign(256, pc::RGB{0, 0, 0});
     for (int i = 0; i < 16; ++i) notice_dac_[i] = pc::RGB{text_colours[i][0], text_colours[i][1], text_colours[i][2]};
-    const std::string text = program_ + ": " + line;
-    for (std::size_t i = 0; i < text.size() && i < 3 * pc::text_columns; ++i)
-        notice_text_[(11 + i / pc::text_columns) * pc::text_columns + i % pc::text_columns] =
-            static_cast<uint16_t>(0x0F00 | static_cast<uint8_t>(text[i]));
-    // The cursor below the line, as a program leaves it after printing one.
-    const auto below = static_cast<uint8_t>(12 + std::min<std::size_t>(text.size(), 3 * pc::text_columns - 1) / pc::text_columns);
-    notice_view_ = pc::ScreenView{3, notice_video_.data(), notice_dac_.data(), notice_text_.data(), below, 0, 1};
+    std::size_t row = 10;
+    for (const std::string& given : lines) {
+        const std::string line = given.empty() ? given : "  " + given;
+        for (std::size_t i = 0; i < line.size() && i < 2 * pc::text_columns && row < pc::text_rows; ++i) {
+            if (i == pc::text_columns) ++row;
+            notice_text_[row * pc::text_columns + i % pc::text_columns] = static_cast<uint16_t>(0x0F00 | static_cast<uint8_t>(line[i]));
+        }
+        ++row;
+    }
+    // The cursor below the lines, as a program leaves it after printing them.
+    notice_view_ = pc::ScreenView{3, notice_video_.data(), notice_dac_.data(), notice_text_.data(),
+                                  static_cast<uint8_t>(std::min<std::size_t>(row, pc::text_rows - 1)), 0, ++notice_version_};
     return notice_view_;
 }
 

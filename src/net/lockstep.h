@@ -81,7 +81,9 @@ private:
     void pass_real_time(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns);
     int64_t wait_for_key(const pc::BusPoint& at);
     [[noreturn]] void fail(const std::string& line);
-    const pc::ScreenView& notice(const std::string& line);
+    const pc::ScreenView& notice(const std::vector<std::string>& lines);
+    const pc::ScreenView* waiting_ = nullptr;  // the notice while this machine waits
+    uint64_t notice_version_ = 0;
 };
 
 // Whether the options ask for a lockstep, and the host that plays it around `inner`.

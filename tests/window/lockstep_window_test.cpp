@@ -21,6 +21,12 @@ namespace fs = std::filesystem;
 
 void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+int count_lines(const std::string& text, const std::string& line) {
+    int n = 0;
+    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+    return n;
+}
+
 std::string zorvane() { return (fs::path(ZRV_RUN_DIR) / "zorvane").string(); }
 
 struct LockstepWindows : ::testing::Test {
@@ -84,29 +90,51 @@ TEST_F(LockstepWindows, BothWindowsShowTheSameFrame) {
     EXPECT_NE(icon(at_host, 120), icon(first, 120)) << "player 2";
 }
 
-TEST_F(LockstepWindows, AWindowSaysTheOtherMachineWentAwayBeforeItCloses) {
-    xvfb::Windowed host(display, {zorvane(), "--host", "0"}, host_dir.path);
-    const int port = port_of(host);
-    ASSERT_GT(port, 0) << host.err();
-    fs::create_directories(join_dir / "tmp");
-    support::Process joiner({zorvane(), "--headless", "--join", "127.0.0.1:" + std::to_string(port)}, join_dir.path,
-                            join_dir / "out", join_dir / "err", {{"TMPDIR", (join_dir / "tmp").string()}});
-    ASSERT_TRUE(host.focus("zorvane")) << host.err();
-    pause_ms(500);
-    ASSERT_TRUE(joiner.running()) << joiner.err();
-    joiner.signal(SIGKILL);
-    const auto killed = std::chrono::steady_clock::now();
-    std::string held;
-    while (held.empty() && std::chrono::steady_clock::now() - killed < std::chrono::seconds(5)) {
-        held = display.run("xdotool search --name '^zorvane - press a key to close$'");
-        if (held.find_first_of("0123456789") != 0) held.clear();
-        pause_ms(50);
+// The waiting machine's window says that it waits, on which port, and how to join it; once the
+// other machine has gone, the line and the status come at once, and the window says why for
+// five seconds, or until a key, and says so.
+TEST_F(LockstepWindows, AWindowSaysItWaitsAndThatTheOtherMachineWentAway) {
+    for (const bool press_a_key : {false, true}) {
+        const std::string what = press_a_key ? "closed by a key" : "closed by itself";
+        xvfb::Windowed host(display, {zorvane(), "--host", "0"}, host_dir.path);
+        ASSERT_TRUE(host.focus("zorvane - waiting for the other machine")) << what << ": " << host.err();
+        const int port = port_of(host);
+        ASSERT_GT(port, 0) << host.err();
+        host.keys("key space");  // a key does not end the wait
+        fs::create_directories(join_dir / "tmp");
+        support::Process joiner({zorvane(), "--headless", "--join", "127.0.0.1:" + std::to_string(port)}, join_dir.path,
+                                join_dir / "out", join_dir / "err", {{"TMPDIR", (join_dir / "tmp").string()}});
+        ASSERT_NE(joiner.err_once("plays player 2", 10).find("plays player 2"), std::string::npos) << joiner.err();
+        pause_ms(300);
+        EXPECT_NE(display.run("xdotool search --name '^zorvane$'").find_first_of("0123456789"), std::string::npos)
+            << what << ": the window's own title once the other has joined";
+        joiner.signal(SIGKILL);
+        const auto killed = std::chrono::steady_clock::now();
+        const std::string line = "zorvane: the other machine closed the connection";
+        std::string err;
+        while ((err = host.err()).find(line) == std::string::npos && std::chrono::steady_clock::now() - killed < std::chrono::seconds(5))
+            pause_ms(20);
+        const auto said = std::chrono::steady_clock::now();
+        ASSERT_NE(err.find(line), std::string::npos) << what << ": " << err;
+        EXPECT_FALSE(host.exited()) << what << ": the line comes before the window closes";
+        std::string held;
+        while (held.empty() && std::chrono::steady_clock::now() - said < std::chrono::seconds(3)) {
+            held = display.run("xdotool search --name '^zorvane - closes in 5 s or at a key$'");
+            if (held.find_first_of("0123456789") != 0) held.clear();
+            pause_ms(20);
+        }
+        ASSERT_FALSE(held.empty()) << what << ": the window says why, and that it closes: " << host.err();
+        if (press_a_key) {
+            display.run("xdotool windowfocus --sync " + held.substr(0, held.find('\n')));
+            display.run("xdotool key space");
+        }
+        EXPECT_EQ(host.wait(10), 2) << what;
+        const double open = std::chrono::duration<double>(std::chrono::steady_clock::now() - said).count();
+        if (press_a_key) EXPECT_LT(open, 3.0) << what;
+        else EXPECT_GT(open, 4.5) << what;
+        EXPECT_LT(open, 8.0) << what;
+        EXPECT_EQ(count_lines(host.err(), line), 1) << host.err();
     }
-    ASSERT_FALSE(held.empty()) << "the window holds what it says within 5 seconds: " << host.err();
-    display.run("xdotool windowfocus --sync " + held.substr(0, held.find('\n')));
-    display.run("xdotool key space");
-    EXPECT_EQ(host.wait(10), 2);
-    EXPECT_NE(host.err().find("zorvane: the other machine closed the connection"), std::string::npos) << host.err();
 }
 
 }  // namespace
