@@ -5,7 +5,8 @@ set -euo pipefail
 # clang with its runtimes (libFuzzer, its sanitizers) and llvm's symbolizer for the fuzz preset;
 # gcc brings the sanitize preset's own. cpack's Debian package needs dpkg-dev (dpkg-shlibdeps) and
 # file; its tests lintian, desktop-file-validate (desktop-file-utils) and man (man-db). Mesa's
-# OpenGL done in software (libgl1-mesa-dri) stands in for a GPU in the window tests.
+# OpenGL done in software (libgl1-mesa-dri) stands in for a GPU in the window tests, and the X
+# fonts (xfonts-base) let SDL draw its message box on the tests' virtual display.
 # "setup.sh play" installs only what building the programs needs; "setup.sh web" what building
 # the browser build and testing it in Debian's chromium need (playwright-core comes from npm and
 # downloads no browser).
@@ -13,7 +14,7 @@ case "${1:-}" in
   play) packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev) ;;
   web) packages=(cmake ninja-build emscripten binaryen node-acorn nodejs chromium) ;;
   *) packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev
-               googletest libgtest-dev libbenchmark-dev xvfb xdotool libgl1-mesa-dri
+               googletest libgtest-dev libbenchmark-dev xvfb xdotool libgl1-mesa-dri xfonts-base
                clang libclang-rt-14-dev llvm dpkg-dev file lintian desktop-file-utils man-db) ;;
 esac
 

@@ -495,8 +495,17 @@ void WindowHost::copied(const pc::ScreenView& screen, const pc::BusPoint&) {
     }
 }
 
+// SDL draws the box on the display the window would have had; with none (its stand-in drivers
+// only) there is nobody to see it.
 void show_error_box(const std::string& title, const std::string& text) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+    const bool started = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (!started && start_video() != 0) return;
+    if (!no_display().empty()) {
+        if (!started) SDL_Quit();
+        return;
+    }
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, (title + " - error").c_str(), text.c_str(), nullptr);
+    if (!started) SDL_Quit();
 }
 
 void WindowHost::diagnostic(const std::string& line) {

@@ -9,7 +9,7 @@
 
 namespace host {
 
-// A message box with `text`, for an error a player started from the desktop menu would otherwise
+// A message box titled "<title> - error" with `text`, for an error a player started from the desktop menu would otherwise
 // never see: the terminal its line goes to is not there. Nothing where no display is.
 void show_error_box(const std::string& title, const std::string& text);
 
