@@ -177,7 +177,11 @@ void LockstepHost::play_round(const pc::BusPoint& at, bool waiting, pc::KeySink&
     wait_for_theirs(at);
     std::vector<uint8_t> delivered;
     switch (rounds_.deliver(waiting, delivered, error)) {
-    case Rounds::Outcome::disagree: fail(error);
+    case Rounds::Outcome::disagree:
+        // The other machine may not have come as far: it hears why from this one, not only that
+        // the connection went.
+        if (const auto& stop = rounds_.disagreement()) told_ = peer_.send(*stop, error, milliseconds(100));
+        fail(error);
     case Rounds::Outcome::stuck:
         ended_early_ = true;
         throw pc::RunEnd{0, "the program waits for a key, and neither machine has one to give"};
@@ -188,6 +192,7 @@ void LockstepHost::play_round(const pc::BusPoint& at, bool waiting, pc::KeySink&
 
 bool LockstepHost::take_message(const Message& m, std::string& error) {
     if (const auto* r = std::get_if<Round>(&m)) return rounds_.take(*r, error);
+    if (const auto* stop = std::get_if<Stop>(&m)) fail(rounds_.stopped(*stop));
     if (std::holds_alternative<Bye>(m)) their_run_ended_ = true;
     else if (!std::holds_alternative<Ping>(m)) return error = "the other machine sent a greeting in the middle of the run", false;
     return true;
@@ -301,8 +306,9 @@ void LockstepHost::finished(const pc::ScreenView& screen) {
         std::string ignored;
         peer_.send(Bye{}, ignored, milliseconds(100));
     }
-    // After a failure nothing is left for the other machine to read, and it may be gone.
-    if (failure_.empty()) peer_.close_gently(linger);
+    // After a failure nothing is left for the other machine to read, and it may be gone; but a
+    // stop it was sent must reach it, which an abrupt close could throw away unread.
+    if (failure_.empty() || told_) peer_.close_gently(linger);
     peer_.close();
     listener_.close();
     // A window says why before it closes, as it does with a program's last text screen.

@@ -58,6 +58,7 @@ private:
     bool open_wait_ = false;        // a wait for a key since the last bus point: a round follows
     bool ended_early_ = false;      // the run was ended, not left by the program
     bool their_run_ended_ = false;  // the other machine said its program ended
+    bool told_ = false;             // the other machine was sent why this one stops
     std::string failure_;           // why the lockstep ended the run
     pc::ScreenView screen_{};
     bool have_screen_ = false;
