@@ -17,6 +17,7 @@
 #include "host/headless/png.h"
 #include "host/present_stats.h"
 #include "host/present_timing.h"
+#include "host/real_time_wait.h"
 #include "host/render.h"
 #include "host/window/gpu_presenter.h"
 #include "host/window/icon.h"
@@ -31,7 +32,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-using std::chrono::nanoseconds;
 
 constexpr int largest_forced_scale = 64;  // keeps the window size inside an int
 
@@ -39,7 +39,6 @@ constexpr int largest_forced_scale = 64;  // keeps the window size inside an int
 constexpr auto open_wait_slice = milliseconds(250);
 // Pumping the window system at every bus point would cost more than the program itself.
 constexpr auto poll_interval = milliseconds(2);
-constexpr int64_t longest_wait_ns = int64_t{86'400} * 1'000'000'000;
 // A screen copied faster than this is shown by the next copy or wait instead (in the window's
 // own surface, which does not wait for the display).
 constexpr auto present_interval = milliseconds(4);
@@ -68,7 +67,7 @@ int whole_ms(Clock::duration d) {
 
 }  // namespace
 
-struct WindowHost::Impl {
+struct WindowHost::Impl final : RealTime {
     Options options;
     std::string program;
     std::string title;
@@ -103,6 +102,10 @@ struct WindowHost::Impl {
     }
 
     Clock::time_point run_now() const { return Clock::now() - paused_total; }
+    // How the window keeps real time, for the wait every such host shares.
+    Clock::time_point now() const override { return run_now(); }
+    bool keys_waiting() const override { return keys.has_bytes(); }
+    bool sleep_until(Clock::time_point deadline) override { return wait_until(deadline); }
 
     bool open(std::string& error) {
         auto fail = [&]() {
@@ -366,34 +369,7 @@ void WindowHost::pump(const pc::BusPoint&, pc::KeySink& keys) {
 int64_t WindowHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) {
     Impl& m = *impl_;
     m.poll();
-    // A wait woken by input comes back at the time it was woken, which may be the time it began:
-    // a recording names a bus point that shares its time with the one before by its step.
-    if (m.keys.has_bytes()) return at.time_ns;
-    const auto start = m.run_now();
-    auto machine_time_now = [&]() {
-        const int64_t elapsed = std::chrono::duration_cast<nanoseconds>(m.run_now() - start).count();
-        return at.time_ns + elapsed;
-    };
-    switch (kind) {
-    case pc::WaitKind::delay: {
-        if (until_ns <= at.time_ns) return until_ns;
-        // A wait longer than a day comes back after one, as if woken, to keep the clock in range.
-        const int64_t length = std::min(until_ns - at.time_ns, longest_wait_ns);
-        if (!m.wait_until(start + nanoseconds(length))) return at.time_ns + length;
-        return std::min(machine_time_now(), until_ns);
-    }
-    case pc::WaitKind::pace: {
-        const auto slot = m.pacer.next_slot();
-        if (!slot) return until_ns;
-        if (!m.wait_until(*slot)) return until_ns;
-        // Woken by a key before the slot: the machine delivers it and asks again.
-        return std::min(machine_time_now(), until_ns - 1);
-    }
-    case pc::WaitKind::input:
-        m.wait_until(start + open_wait_slice);
-        return at.time_ns;
-    }
-    return until_ns;
+    return wait_in_real_time(m, m.pacer, kind, at, until_ns, open_wait_slice);
 }
 
 void WindowHost::cut_short() { impl_->ended_early = true; }
