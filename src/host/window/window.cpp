@@ -69,6 +69,7 @@ int whole_ms(Clock::duration d) {
 
 struct WindowHost::Impl final : RealTime {
     Options options;
+    WindowOptions own;  // the window's own options
     std::string program;
     std::string title;
     bool sdl_started = false;
@@ -122,9 +123,9 @@ struct WindowHost::Impl final : RealTime {
             SDL_EventState(type, SDL_IGNORE);
         SDL_StopTextInput();
 
-        const int scale = options.scale > 0 ? std::min(options.scale, largest_forced_scale) : starting_scale();
+        const int scale = own.scale > 0 ? std::min(own.scale, largest_forced_scale) : starting_scale();
         Uint32 flags = SDL_WINDOW_RESIZABLE;
-        if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (own.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                   picture_unit_width * scale, picture_unit_height * scale, flags);
         if (!window) return fail();
@@ -132,7 +133,7 @@ struct WindowHost::Impl final : RealTime {
         if (options.icon) set_window_icon(window, options.icon());
         presenter->show_black();
         if (options.pad_keys.presses_anything()) {
-            pad_keys.emplace(keys, options.pad_keys, options.pad_player - 1);
+            pad_keys.emplace(keys, options.pad_keys, own.pad_player - 1);
             pads.emplace(*pad_keys);
         }
         return true;
@@ -140,18 +141,18 @@ struct WindowHost::Impl final : RealTime {
 
     // The GPU where it is accelerated (or asked for), else the window's own surface.
     bool open_presenter(std::string& error) {
-        using Renderer = Options::Renderer;
-        if (options.renderer != Renderer::software) {
+        using Renderer = WindowOptions::Renderer;
+        if (own.renderer != Renderer::software) {
             // Without a pace there is nothing to keep in step with: presents do not wait.
             const bool vsync = options.speed > 0;
             std::string why;
-            if (auto gpu = GpuPresenter::open(window, vsync, options.renderer == Renderer::gpu, why)) {
+            if (auto gpu = GpuPresenter::open(window, vsync, own.renderer == Renderer::gpu, why)) {
                 timing.emplace(gpu->refresh(), vsync);
                 path = "gpu, " + gpu->name() + (vsync ? ", vsync" : "");
                 presenter = std::move(gpu);
                 return true;
             }
-            if (options.renderer == Renderer::gpu) {
+            if (own.renderer == Renderer::gpu) {
                 error = "--renderer gpu: " + why;
                 return false;
             }
@@ -175,7 +176,7 @@ struct WindowHost::Impl final : RealTime {
         if (!presenter->show(screen)) return;
         const auto end = Clock::now();
         if (timing) timing->presented(start, end);
-        if (options.stats) stats.presented(end);
+        if (own.stats) stats.presented(end);
     }
 
     bool due() const { return have_screen && presenter->would_show(screen); }
@@ -211,7 +212,7 @@ struct WindowHost::Impl final : RealTime {
 
     void screenshot() {
         namespace fs = std::filesystem;
-        const fs::path dir = options.screenshot_dir;
+        const fs::path dir = own.screenshot_dir;
         std::error_code ec;
         std::string path;
         for (int n = 1;; ++n) {
@@ -347,7 +348,7 @@ struct WindowHost::Impl final : RealTime {
     }
 };
 
-WindowHost::WindowHost() : impl_(std::make_unique<Impl>()) {}
+WindowHost::WindowHost(const WindowOptions& own) : impl_(std::make_unique<Impl>()) { impl_->own = own; }
 WindowHost::~WindowHost() = default;
 
 bool WindowHost::start(const Options& options, std::string& error) {
@@ -387,7 +388,7 @@ void WindowHost::copied(const pc::ScreenView& screen, const pc::BusPoint&) {
     m.have_screen = true;
     const auto now = Clock::now();
     m.pacer.copied(now - m.paused_total);
-    if (m.options.stats) m.stats.copied(now);
+    if (m.own.stats) m.stats.copied(now);
     if (m.timing) {
         m.timing->copied();
         if (m.timing->overdue(now)) m.present();
@@ -398,8 +399,8 @@ void WindowHost::copied(const pc::ScreenView& screen, const pc::BusPoint&) {
 
 void WindowHost::finished(const pc::ScreenView& screen) {
     Impl& m = *impl_;
-    if (m.options.stats) std::fprintf(stderr, "%s: %s (%s)\n", m.program.c_str(), m.stats.summary().c_str(), m.path.c_str());
-    if (screen.mode == 3 && !m.options.no_hold && !m.ended_early &&
+    if (m.own.stats) std::fprintf(stderr, "%s: %s (%s)\n", m.program.c_str(), m.stats.summary().c_str(), m.path.c_str());
+    if (screen.mode == 3 && !m.own.no_hold && !m.ended_early &&
         text_screen_lines(screen).find_first_not_of(" \n") != std::string::npos)
         m.hold(screen);
 }
