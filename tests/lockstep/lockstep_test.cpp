@@ -144,6 +144,13 @@ struct Lockstep : ::testing::Test {
         work.write(name, text);
         return (work / name).string();
     }
+    // Both machines say they play, once the handshake is over: then the run is theirs.
+    void expect_both_playing() {
+        EXPECT_NE(host->err_once("this machine plays player 1", 10).find("this machine plays player 1"), std::string::npos)
+            << host->err();
+        EXPECT_NE(joiner->err_once("this machine plays player 2", 10).find("this machine plays player 2"), std::string::npos)
+            << joiner->err();
+    }
     void expect_nothing_written() {
         EXPECT_EQ(contents(host_data.path), host_before);
         EXPECT_EQ(contents(join_data.path), join_before);
@@ -317,7 +324,7 @@ TEST_P(OtherMachineGone, TheRemainingOneEndsInTimeAndSaysWhy) {
     // which goes on with nobody pressing a key.
     const int port = start_host({"--input", script("host.txt", f.stop_the_host ? "@100000000 down Space\n" : "@6 down Space\n")});
     start_joiner(port, {});
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_NO_FATAL_FAILURE(expect_both_playing());
     ASSERT_TRUE(host->running()) << host->err();
     ASSERT_TRUE(joiner->running()) << joiner->err();
     Process& gone = f.stop_the_host ? *host : *joiner;
@@ -368,7 +375,7 @@ TEST_F(Lockstep, ASecondJoinerIsTurnedAway) {
     look_before();
     const int port = start_host({"--input", script("host.txt", "@6 down Space\n")});
     start_joiner(port, {});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    expect_both_playing();
     Process second({zorvane(), "--headless", "--join", "127.0.0.1:" + std::to_string(port)}, join_data.path,
                    work / "second.out", work / "second.err", env);
     const auto start = Clock::now();
