@@ -19,8 +19,8 @@ constexpr auto silence_limit = std::chrono::seconds(4);
 constexpr auto ping_after = milliseconds(500);
 constexpr auto join_limit = std::chrono::seconds(4);
 constexpr auto linger = milliseconds(1000);
-// How often a host looks for a further machine asking to join, and how long a real-time wait
-// goes before it looks after the connection.
+// How often the listening machine looks for a further machine asking to join, and how long a
+// real-time wait goes before it looks after the connection.
 constexpr auto look_interval = milliseconds(100);
 constexpr int64_t real_time_slice_ns = 100'000'000;
 constexpr int slice_ms = 10;
@@ -127,7 +127,7 @@ bool LockstepHost::join(std::vector<SharedFile>& files, unsigned& delay, std::st
     const auto* theirs = std::get_if<Hello>(&m);
     if (!theirs) return error = where + " did not greet this machine", false;
     const Hello mine = hello_of(Role::join, program_);
-    // Greeted back even when they differ, so that the host can say so too.
+    // Greeted back even when they differ, so that the listening machine can say so too.
     std::string unsent;
     peer_.send(mine, unsent);
     if (!unsent.empty()) return error = unsent, false;

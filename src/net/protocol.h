@@ -42,7 +42,7 @@ struct Refusal {
     bool operator==(const Refusal&) const = default;
 };
 
-// How the host's machine runs, which the joiner's takes on.
+// How the listening machine runs, which the joining one takes on.
 struct Setup {
     double speed = 70;    // as --speed: copies per second, 0 for no pace
     uint8_t delay = default_delay;  // rounds between a key's round and the round it is delivered at
