@@ -13,7 +13,7 @@ namespace {
 
 struct HostRow {
     const char* name;
-    std::unique_ptr<Host> (*make)();
+    std::unique_ptr<Host> (*make)(const AllOptions&);
     // How it tells a player of an error when the program never came to show anything; none:
     // its standard error is where its user looks.
     void (*tell)(const std::string& title, const std::string& line);
@@ -21,9 +21,11 @@ struct HostRow {
 
 const HostRow host_rows[] = {
 #ifdef ZRV_WITH_WINDOW
-    {"window", [] { return std::unique_ptr<Host>(std::make_unique<host::WindowHost>()); }, host::show_error_box},
+    {"window", [](const AllOptions& o) { return std::unique_ptr<Host>(std::make_unique<host::WindowHost>(o.window)); },
+     host::show_error_box},
 #endif
-    {"headless", [] { return std::unique_ptr<Host>(std::make_unique<host::HeadlessHost>()); }, nullptr},
+    {"headless", [](const AllOptions& o) { return std::unique_ptr<Host>(std::make_unique<host::HeadlessHost>(o.headless)); },
+     nullptr},
 };
 
 }  // namespace
@@ -33,9 +35,9 @@ void tell_error(const std::string& name, const std::string& title, const std::st
         if (name == row.name && row.tell) row.tell(title, line);
 }
 
-std::unique_ptr<Host> make_host(const std::string& name) {
+std::unique_ptr<Host> make_host(const std::string& name, const AllOptions& options) {
     for (const HostRow& row : host_rows)
-        if (name == row.name) return row.make();
+        if (name == row.name) return row.make(options);
     return nullptr;
 }
 

@@ -4,12 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "app/option_table.h"
 #include "host/host.h"
 
 namespace app {
 
-// A new host of that name, not yet started; nullptr for a name no host has.
-std::unique_ptr<host::Host> make_host(const std::string& name);
+// A new host of that name with its own section of the options, not yet started; nullptr for a
+// name no host has.
+std::unique_ptr<host::Host> make_host(const std::string& name, const AllOptions& options);
 // Tells the player of an error the way that host does when nothing was shown (a window: a
 // message box, since a program started from the desktop menu has no terminal); stderr says it too.
 void tell_error(const std::string& name, const std::string& title, const std::string& line);

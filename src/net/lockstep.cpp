@@ -29,8 +29,8 @@ constexpr std::size_t most_greeting = 8;
 // reads a byte at a time holds neither for longer.
 constexpr auto handshake_limit = std::chrono::seconds(10);
 constexpr auto linger = milliseconds(1000);
-// How often a host looks for a further machine asking to join, and how long a real-time wait
-// goes before it looks after the connection.
+// How often the listening machine looks for a further machine asking to join, and how long a
+// real-time wait goes before it looks after the connection.
 constexpr auto look_interval = milliseconds(100);
 constexpr int64_t real_time_slice_ns = 100'000'000;
 constexpr int slice_ms = 10;
@@ -61,15 +61,16 @@ constexpr uint8_t text_colours[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},
 
 }  // namespace
 
-bool lockstep_wanted(const host::Options& options) { return options.lockstep != host::Options::Lockstep::none; }
+bool lockstep_wanted(const LockstepOptions& options) { return options.role != LockstepOptions::Role::none; }
 
 std::unique_ptr<host::Host> lockstep_around(std::unique_ptr<host::Host> inner, pc::Settings& settings,
-                                            const host::Program& program) {
-    return std::make_unique<LockstepHost>(std::move(inner), settings, program);
+                                            const host::Program& program, const LockstepOptions& options) {
+    return std::make_unique<LockstepHost>(std::move(inner), settings, program, options);
 }
 
-LockstepHost::LockstepHost(std::unique_ptr<host::Host> inner, pc::Settings& settings, const host::Program& program)
-    : inner_(std::move(inner)), settings_(settings), file_names_(program.files.begin(), program.files.end()),
+LockstepHost::LockstepHost(std::unique_ptr<host::Host> inner, pc::Settings& settings, const host::Program& program,
+                           const LockstepOptions& own)
+    : inner_(std::move(inner)), settings_(settings), own_(own), file_names_(program.files.begin(), program.files.end()),
       seat_keys_(program.seats) {}
 
 LockstepHost::~LockstepHost() = default;
@@ -78,14 +79,14 @@ LockstepHost::~LockstepHost() = default;
 
 bool LockstepHost::start(const host::Options& options, std::string& error) {
     program_ = options.program;
-    const bool listening = options.lockstep == host::Options::Lockstep::listen;
+    const bool listening = own_.role == LockstepOptions::Role::listen;
     std::vector<SharedFile> files;
-    unsigned delay = options.delay.value_or(default_delay);
+    unsigned delay = own_.delay.value_or(default_delay);
     host::Options inner_options = options;
     // The waiting machine's window opens at once, to say that it waits and how to join it; the
     // joining one's once it knows the waiting one's pace.
     if (listening && !inner_->start(inner_options, error)) return false;
-    if (listening ? !listen(options, files, error) : !join(options, files, delay, error)) return false;
+    if (listening ? !listen(files, error) : !join(files, delay, error)) return false;
     const int seat = listening ? 0 : 1;
     std::vector<uint8_t> bindings;
     for (const SharedFile& file : files)
@@ -112,14 +113,14 @@ bool LockstepHost::next_message(Message& m, std::string& error, Clock::time_poin
     }
 }
 
-bool LockstepHost::listen(const host::Options& options, std::vector<SharedFile>& files, std::string& error) {
+bool LockstepHost::listen(std::vector<SharedFile>& files, std::string& error) {
     uint16_t port = 0;
-    if (!parse_port(options.lockstep_address, port, error) || !read_shared_files(settings_.drive, file_names_, files, error) ||
+    if (!parse_port(own_.address, port, error) || !read_shared_files(settings_.drive, file_names_, files, error) ||
         !listener_.open(port, error))
         return false;
     std::fprintf(stderr, "%s: waiting for the other machine on port %u (there: %s --join THIS-MACHINE:%u)\n",
                  program_.c_str(), listener_.port(), program_.c_str(), listener_.port());
-    const Setup setup{settings_.speed, static_cast<uint8_t>(std::min(options.delay.value_or(default_delay), most_delay))};
+    const Setup setup{settings_.speed, static_cast<uint8_t>(std::min(own_.delay.value_or(default_delay), most_delay))};
     const std::string port_text = std::to_string(listener_.port());
     waiting_ = &notice({program_ + " waits for the other machine on port " + port_text + ".", "",
                         "There, start:  " + program_ + " --join THIS-MACHINE:" + port_text,
@@ -203,9 +204,9 @@ void LockstepHost::drop(Connection& c, const std::string& why) {
     c.close();
 }
 
-bool LockstepHost::join(const host::Options& options, std::vector<SharedFile>& files, unsigned& delay, std::string& error) {
+bool LockstepHost::join(std::vector<SharedFile>& files, unsigned& delay, std::string& error) {
     Address to;
-    if (!parse_address(options.lockstep_address, to, error)) return false;
+    if (!parse_address(own_.address, to, error)) return false;
     const auto began = Clock::now();
     const auto deadline = began + join_limit;
     if (!connect_to(to, deadline, peer_, error)) return false;
@@ -219,7 +220,7 @@ bool LockstepHost::join(const host::Options& options, std::vector<SharedFile>& f
     const auto* theirs = std::get_if<Hello>(&m);
     if (!theirs) return error = where + " did not greet this machine", false;
     const Hello mine = hello_of(Role::join, program_);
-    // Greeted back even when they differ, so that the host can say so too.
+    // Greeted back even when they differ, so that the listening machine can say so too.
     std::string unsent;
     peer_.send(mine, unsent);
     if (!unsent.empty()) return error = unsent, false;
@@ -273,7 +274,11 @@ void LockstepHost::play_round(const pc::BusPoint& at, bool waiting, pc::KeySink&
     wait_for_theirs(at);
     std::vector<uint8_t> delivered;
     switch (rounds_.deliver(waiting, delivered, error)) {
-    case Rounds::Outcome::disagree: fail(error);
+    case Rounds::Outcome::disagree:
+        // The other machine may not have come as far: it hears why from this one, not only that
+        // the connection went.
+        if (const auto& stop = rounds_.disagreement()) told_ = peer_.send(*stop, error, milliseconds(100));
+        fail(error);
     case Rounds::Outcome::stuck:
         ended_early_ = true;
         throw pc::RunEnd{0, "the program waits for a key, and neither machine has one to give"};
@@ -284,6 +289,7 @@ void LockstepHost::play_round(const pc::BusPoint& at, bool waiting, pc::KeySink&
 
 bool LockstepHost::take_message(const Message& m, std::string& error) {
     if (const auto* r = std::get_if<Round>(&m)) return rounds_.take(*r, error);
+    if (const auto* stop = std::get_if<Stop>(&m)) fail(rounds_.stopped(*stop));
     if (std::holds_alternative<Bye>(m)) their_run_ended_ = true;
     else if (!std::holds_alternative<Ping>(m)) return error = "the other machine sent a greeting in the middle of the run", false;
     return true;
@@ -398,8 +404,9 @@ void LockstepHost::finished(const pc::ScreenView& screen) {
         std::string ignored;
         peer_.send(Bye{}, ignored, milliseconds(100));
     }
-    // After a failure nothing is left for the other machine to read, and it may be gone.
-    if (failure_.empty()) peer_.close_gently(linger);
+    // After a failure nothing is left for the other machine to read, and it may be gone; but a
+    // stop it was sent must reach it, which an abrupt close could throw away unread.
+    if (failure_.empty() || told_) peer_.close_gently(linger);
     peer_.close();
     listener_.close();
     if (failure_.empty()) {

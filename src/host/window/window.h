@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "host/window/options.h"
 
 namespace host {
 
@@ -15,7 +16,7 @@ void show_error_box(const std::string& title, const std::string& text);
 
 class WindowHost final : public Host {
 public:
-    WindowHost();
+    explicit WindowHost(const WindowOptions& own = {});
     ~WindowHost() override;
     // Opens the window; false with a one-line message (no display, no renderer).
     bool start(const Options& options, std::string& error) override;
