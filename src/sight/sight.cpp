@@ -1,8 +1,11 @@
-// Provisional: sees nothing until the sight library lands here.
 #include "sight/scene.h"
 
 namespace sight {
 
-const Scene& Sight::see(const pc::ScreenView&) { return scene_; }
+const Scene& Sight::see(const pc::ScreenView& screen) {
+    scene_ = Scene{};
+    scene_.showing = screen.mode == 3 ? Showing::text : Showing::other;
+    return scene_;
+}
 
 }  // namespace sight
