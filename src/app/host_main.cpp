@@ -5,6 +5,7 @@
 
 #include "app/data_folders.h"
 #include "app/hosts.h"
+#include "app/computer_players.h"
 #include "host/headless/end_files.h"
 #include "host/options.h"
 #include "host/run_control.h"
@@ -60,6 +61,12 @@ int host_main(int argc, char** argv, const host::Program& given) {
     pc::Settings settings{options.speed, folders.drive};
     std::unique_ptr<Host> host = make_host(options.host);
     if (!host) return fail(program, "this build has no " + options.host + " host (try --help)");
+    if (!options.computers.empty() || !options.match_report.empty()) {
+        std::string error;
+        auto computer = computer_around(std::move(host), options, given, folders.drive, error);
+        if (!computer) return fail(program, error);
+        host = std::move(computer);
+    }
     // Played with another machine, the settings come to be the host machine's when it starts.
     if (net::lockstep_wanted(options)) host = net::lockstep_around(std::move(host), settings, given);
     host::RunControl control(*host, options, host::write_end_files);

@@ -16,9 +16,10 @@ void press(host::KeyFeed& feed, host::SetOneKey key, bool was, bool is, int hold
 }  // namespace
 
 ComputerHost::ComputerHost(std::unique_ptr<host::Host> inner, std::vector<Seat> seats, uint64_t seed,
-                           const host::PadLayout& layout, const pc::Drive& drive)
+                           const host::BindingsLayout& layout, const pc::Drive& drive)
     : inner_(std::move(inner)) {
-    const host::PadKeyMap keys = host::pad_key_map(layout, drive);
+    // Read as a controller's keys are: the same file, found where the program finds it.
+    const host::PadKeyMap keys = host::pad_key_map({.bindings_file = layout.file, .players = layout.players}, drive);
     for (const Seat& s : seats)
         players_.push_back({Player(s.level, s.seat, seed), keys.players[static_cast<std::size_t>(s.seat)], {}});
 }

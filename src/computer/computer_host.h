@@ -25,9 +25,9 @@ struct Seat {
 class ComputerHost final : public host::Host {
 public:
     // The seats' keys are read from the bindings file where the machine finds it on `drive`, as
-    // the game reads it: `layout` says where each player's keys are in it.
+    // the game reads it: `layout` (the program's) says where each player's keys are in it.
     ComputerHost(std::unique_ptr<host::Host> inner, std::vector<Seat> seats, uint64_t seed,
-                 const host::PadLayout& layout, const pc::Drive& drive);
+                 const host::BindingsLayout& layout, const pc::Drive& drive);
     // The tournament's match report (referee.h), written as the matches end; false with a message.
     bool report_to(const std::string& path, std::string& error);
     bool start(const host::Options& options, std::string& error) override;

@@ -183,6 +183,34 @@ const OptionRow option_rows[] = {
          }
          return o.delay = static_cast<unsigned>(n), true;
      }},
+    {"--computer", "SEAT[:LEVEL]", every_host,
+     "the computer plays seat 1 or 2: easy, normal (the default) or hard;\ngiven for both seats, it plays itself",
+     [](Options& o, const std::string& v, std::string& error) {
+         const std::size_t colon = v.find(':');
+         const std::string seat = v.substr(0, colon), level = colon == std::string::npos ? "normal" : v.substr(colon + 1);
+         if ((seat != "1" && seat != "2") || level.empty()) {
+             error = "--computer takes a seat, 1 or 2, and a level after a colon (2:hard), not \"" + v + "\"";
+             return false;
+         }
+         for (const Options::Computer& c : o.computers)
+             if (c.seat == seat[0] - '0') {
+                 error = "--computer " + seat + " is given twice";
+                 return false;
+             }
+         o.computers.push_back({seat[0] - '0', level});
+         return true;
+     }},
+    {"--computer-seed", "N", every_host, "the seed of the computer's choices (default 1): one seed, one game",
+     [](Options& o, const std::string& v, std::string& error) {
+         if (!parse_count(v, o.computer_seed)) {
+             error = "--computer-seed takes a whole number, not \"" + v + "\"";
+             return false;
+         }
+         return true;
+     }},
+    {"--match-report", "FILE", every_host,
+     "a line for each match, as a spectator reads it: the winner, its length\nin copies, a ship lost to its own blast",
+     [](Options& o, const std::string& v, std::string&) { return o.match_report = v, true; }},
 };
 
 const OptionRow* find_option(const std::string& name) {
@@ -311,6 +339,8 @@ ParseResult parse_options(int argc, const char* const* argv) {
     };
     if (named("--host") && named("--join")) r.error = "--host and --join do not go together: one machine waits, the other joins";
     if (o.delay && o.lockstep != Options::Lockstep::listen) r.error = "--delay is the host's to choose: it needs --host";
+    if (!o.computers.empty() && o.lockstep != Options::Lockstep::none)
+        r.error = "--computer plays at this machine: it does not go with --host or --join";
     return r;
 }
 

@@ -56,6 +56,16 @@ struct Options {
     enum class Lockstep { none, listen, join } lockstep = Lockstep::none;
     std::string lockstep_address;  // the port to wait on ("" for the default), or the machine to join
     std::optional<unsigned> delay;
+    // computer players (src/computer): --computer SEAT[:LEVEL], at most once a seat (the level's
+    // name is the computer's to know, and checked there), the seed of their choices, and the
+    // tournament's report of the matches
+    struct Computer {
+        int seat;           // 1 or 2
+        std::string level;  // "normal" unless given
+    };
+    std::vector<Computer> computers;
+    uint64_t computer_seed = 1;
+    std::string match_report;
 };
 
 // Parses argv[1..]; on a bad option returns an error message (one line, no trailing newline).
