@@ -4,6 +4,9 @@
 #pragma once
 
 #include "pc/host_link.h"
+#include "sight/arena.h"
+#include "sight/icon.h"
+#include "sight/ships.h"
 
 namespace sight {
 
@@ -39,6 +42,12 @@ public:
 
 private:
     Scene scene_;
+    ShipPicture icons_[2];   // the panel's icons as last read, with their headings
+    ShipPlaces last_;        // where the ships were on the previous copy of a match
+    ArenaPixels arena_;
+    bool exploding_ = false;  // the previous copy showed an explosion
+    int last_blast_count_ = 0;
+    Spot last_blasts_[4];
 };
 
 }  // namespace sight
