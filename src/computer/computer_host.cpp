@@ -47,7 +47,7 @@ int64_t ComputerHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t un
 void ComputerHost::copied(const pc::ScreenView& screen, const pc::BusPoint& at) {
     inner_->copied(screen, at);
     scene_ = &sight_.see(screen);
-    if (referee_) referee_->see(*scene_);
+    if (referee_) referee_->see(referee_sight_.see(screen));
     for (Playing& p : players_) {
         const Hands now = p.player.play(*scene_);
         const int holder = holder_of(p.player.seat());
@@ -62,7 +62,11 @@ void ComputerHost::copied(const pc::ScreenView& screen, const pc::BusPoint& at) 
     due_ = feed_.has_bytes();
 }
 
-void ComputerHost::screen_changed(const pc::ScreenView& screen) { inner_->screen_changed(screen); }
+// The title's counts come so, written over the picture after its copy.
+void ComputerHost::screen_changed(const pc::ScreenView& screen) {
+    inner_->screen_changed(screen);
+    if (referee_) referee_->see(referee_sight_.see(screen));
+}
 void ComputerHost::finished(const pc::ScreenView& screen) {
     if (referee_) referee_->finish();
     inner_->finished(screen);

@@ -7,8 +7,8 @@ namespace computer {
 namespace {
 
 constexpr double degrees = pi / 180.0;
-constexpr double too_close = 130.0;    // nearer than this a shot's blast would reach the shooter
-constexpr double keep_off = 170.0;     // with a shell out it keeps at least this far
+constexpr double too_close = 80.0;     // nearer than this a shot's blast would reach the shooter
+constexpr double keep_off = 120.0;     // with a shell out it keeps at least this far
 constexpr double close_in = 450.0;     // and closes in beyond this
 constexpr double smallest_shot = 0.6;  // the fire key launches nothing at 0.5 or less
 
@@ -92,9 +92,9 @@ Hands Player::act(const sight::Scene&) {
     bool dodging = false;
     if (theirs.flying && dodge_this_) {
         double closest = 1e18;
-        for (int n = 0; n <= 90; n += 3)
+        for (int n = 0; n <= 120; n += 3)
             closest = std::min(closest, (theirs.ahead(d + n) - (me + along(heading, speed) * n)).reach());
-        if (closest < 50) {
+        if (closest < 60) {
             dodging = true;
             const double across = heading_of(theirs.velocity);
             const Vec off = me - theirs.ahead(d);
@@ -157,7 +157,7 @@ Hands Player::act(const sight::Scene&) {
             } else if (waited_ > 0 && now < blast_reach + 10) {
                 // It meant to burst and was slow: now or never.
                 burst = true;
-            } else if (mine.age > 40 && next > now && now > 260) {
+            } else if (mine.age > 20 && next > now + 1 && now > 90) {
                 burst = true;  // gone past: let it go, to have the shell again
             }
             if (burst && safe_to_burst(turn_now)) {
@@ -182,10 +182,11 @@ Hands Player::act(const sight::Scene&) {
         }
         // Too near to shoot: away, straight on, until there is room to turn back.
         if (distance < too_close) opening_ = true;
-        if (opening_ && distance > too_close + 90) opening_ = false;
+        if (opening_ && distance > too_close + 60) opening_ = false;
         if (!dodging) {
             const double away = heading_of(me - them_now);
             want_heading = !opening_ ? aim : std::fabs(wrapped(away - heading)) < pi / 2 ? heading : away;
+            if (opening_ && seen_me.fuel > traits_.fuel_reserve * 0.5 + 200) want_turbo = true;
         }
         steer(want_heading);
         const double nose = heading + turn_now * turn_step;

@@ -28,6 +28,7 @@ private:
     bool in_match_ = false;
     bool title_seen_ = false;
     int wins_[2] = {0, 0};
+    bool exploded_ = false;
     bool own_blast_[2] = {false, false};
     void write(const char* winner);
 };
