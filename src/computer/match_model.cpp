@@ -36,7 +36,6 @@ void MatchModel::start(const sight::Scene& scene) {
 }
 
 void MatchModel::see(const sight::Scene& scene) {
-    destroyed_ = {false, false};
     blast_count_ = 0;
     if (scene.showing != sight::Showing::match) {
         in_match_ = false;
@@ -70,9 +69,7 @@ void MatchModel::follow_ship(int seat, const sight::Scene& scene) {
     }
     ship.heading = heading;
 
-    const double strength_before = ship.strength;
     ship.strength = scene.bars[seat].strength * full_strength;
-    destroyed_[seat] = copies_ > 1 && strength_before > 0.001 && ship.strength <= 0.001;
     ship.fuel = scene.bars[seat].fuel * full_fuel;
     ship.charge = scene.bars[seat].charge * most_charge;
     auto& fuel = fuel_seen_[seat];

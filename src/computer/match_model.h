@@ -60,8 +60,6 @@ public:
     // This screen's blasts.
     int blast_count() const { return blast_count_; }
     const BlastModel& blast(int i) const { return blasts_[i]; }
-    // A ship's strength ran out on this screen.
-    bool destroyed(int seat) const { return destroyed_[seat]; }
 
 private:
     bool in_match_ = false;
@@ -77,7 +75,6 @@ private:
     std::array<int, 2> turbo_told_{-1, -1};
     std::array<BlastModel, 4> blasts_{};
     int blast_count_ = 0;
-    std::array<bool, 2> destroyed_{};
 
     void start(const sight::Scene& scene);
     Vec placed(float x, float y) const;  // arena pixels into the frame

@@ -60,20 +60,4 @@ TEST(MatchModel, FollowsEachShellFromItsShipToItsBlastAndKnowsWhose) {
     EXPECT_FALSE(model.shell(1).flying);
 }
 
-// Strength running out on a screen is a ship destroyed on that screen, once.
-TEST(MatchModel, TellsTheScreenOnWhichAShipIsDestroyed) {
-    toy::Match match;
-    MatchModel model;
-    model.see(match.frame());
-    match.s[1].damage = 0.2f;
-    model.see(match.frame());
-    EXPECT_FALSE(model.destroyed(1));
-    match.s[1].damage = -0.1f;
-    model.see(match.frame());
-    EXPECT_TRUE(model.destroyed(1));
-    EXPECT_FALSE(model.destroyed(0));
-    model.see(match.frame());
-    EXPECT_FALSE(model.destroyed(1));
-}
-
 }  // namespace
