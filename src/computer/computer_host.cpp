@@ -47,7 +47,7 @@ int64_t ComputerHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t un
 void ComputerHost::copied(const pc::ScreenView& screen, const pc::BusPoint& at) {
     inner_->copied(screen, at);
     scene_ = &sight_.see(screen);
-    if (referee_) referee_->see(referee_sight_.see(screen));
+    if (referee_) referee_->see(*scene_);
     for (Playing& p : players_) {
         const Hands now = p.player.play(*scene_);
         const int holder = holder_of(p.player.seat());

@@ -57,7 +57,7 @@ private:
     sight::Scene nothing_{};
     const sight::Scene* scene_ = &nothing_;
     std::unique_ptr<Referee> referee_;
-    sight::Sight referee_sight_;  // a watcher of its own, that sees the title's counts written too
+    sight::Sight referee_sight_;  // for the title's counts, written after its copy
     host::KeyFeed feed_;
     uint64_t copies_ = 0;  // the copy whose bus point hands in the players' keys
     bool due_ = false;
