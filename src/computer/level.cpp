@@ -15,7 +15,7 @@ constexpr Named names[] = {{"easy", Level::easy},       {"normal", Level::normal
 // Easy reacts about as late as a person new to the game (a quarter of a second at 70 copies a
 // second), aims loosely and fires small shells, so that it needs four hits; hard reacts within
 // a tenth, allows for it, and fires shells that take two.
-constexpr Traits easy{18, 0.6, 5.0, 4, 2.6, 1100, 0, 0.35, 180};
+constexpr Traits easy{18, 0.6, 5.0, 4, 2.6, 1100, 0, 0.6, 180};
 constexpr Traits normal{10, 0.8, 3.0, 2, 3.4, 700, 1200, 0.75, 220};
 constexpr Traits hard{5, 1.0, 1.0, 0, 4.1, 500, 1500, 0.95, 260};
 // The scripts react at once and never dodge; what they do is their own.

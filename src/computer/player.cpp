@@ -90,11 +90,16 @@ Hands Player::act(const sight::Scene&) {
     if (theirs.flying && their_shell_age_ == 0) dodge_this_ = dice_.chance(traits_.dodge_chance);
     their_shell_age_ = theirs.flying ? theirs.age : 0;
     bool dodging = false;
-    if (theirs.flying && dodge_this_) {
-        double closest = 1e18;
-        for (int n = 0; n <= 120; n += 3)
-            closest = std::min(closest, (theirs.ahead(d + n) - (me + along(heading, speed) * n)).reach());
-        if (closest < 60) {
+    if (theirs.flying) {
+        double closest = 1e18, soon = 1e18;
+        for (int n = 0; n <= 120; n += 3) {
+            const double gap = (theirs.ahead(d + n) - (me + along(heading, speed) * n)).reach();
+            closest = std::min(closest, gap);
+            if (n <= 30) soon = std::min(soon, gap);
+        }
+        // Anyone gets out of the way of a shell about to reach them; seeing it coming from
+        // afar is the level's.
+        if ((dodge_this_ && closest < 60) || soon < 45) {
             dodging = true;
             const double across = heading_of(theirs.velocity);
             const Vec off = me - theirs.ahead(d);
