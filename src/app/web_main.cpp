@@ -65,6 +65,7 @@ EMSCRIPTEN_KEEPALIVE int zrv_run(const char* program, const char* script, const 
         }
         options.until = stamp;
     }
+    computer::ComputerOptions computer_options;
     if (computer && *computer) {
         // Read as the command line's --computer is, so that both say the same of a mistake.
         std::vector<std::string> words{chosen->name};
@@ -76,12 +77,13 @@ EMSCRIPTEN_KEEPALIVE int zrv_run(const char* program, const char* script, const 
         }
         std::vector<const char*> argv;
         for (const std::string& w : words) argv.push_back(w.c_str());
-        const host::ParseResult parsed = host::parse_options(static_cast<int>(argv.size()), argv.data());
+        host::OptionRows<computer::ComputerOptions> rows = computer::computer_option_rows(computer_options);
+        host::OptionSection* const sections[] = {&rows};
+        const host::ParseResult parsed = host::parse_options(static_cast<int>(argv.size()), argv.data(), options, sections);
         if (!parsed.error.empty()) {
             say(chosen->name, parsed.error);
             return host_error;
         }
-        options.computers = parsed.options.computers;
     }
     pc::Settings settings{options.speed};
     settings.drive = pc::Drive{keys_folder, {data_folder}};
@@ -90,8 +92,8 @@ EMSCRIPTEN_KEEPALIVE int zrv_run(const char* program, const char* script, const 
     auto page_host = std::make_unique<web::WebHost>(std::move(events), scripted);
     web::WebHost& run_host = *page_host;
     std::unique_ptr<host::Host> outer = std::move(page_host);
-    if (!options.computers.empty()) {
-        outer = app::computer_around(std::move(outer), options, *chosen, settings.drive, error);
+    if (computer_options.wanted()) {
+        outer = app::computer_around(std::move(outer), computer_options, *chosen, settings.drive, error);
         if (!outer) {
             say(chosen->name, error);
             return host_error;

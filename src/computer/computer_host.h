@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "computer/options.h"
 #include "computer/player.h"
 #include "computer/referee.h"
 #include "host/host.h"
@@ -17,10 +18,7 @@
 
 namespace computer {
 
-struct Seat {
-    int seat;  // 0: player 1, 1: player 2
-    Level level;
-};
+using Seat = ComputerOptions::Seat;
 
 class ComputerHost final : public host::Host {
 public:
