@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "pc/host_link.h"
@@ -19,6 +20,7 @@ struct ShipPicture {
     std::vector<Opaque> opaque;     // every ship pixel of the picture
     int min_dx = 0, max_dx = -1, min_dy = 0, max_dy = -1;  // their extent, offsets from the centre
     int anchors[4] = {-1, -1, -1, -1};  // indices into `opaque` of its rarest colours
+    bool anchors_made = false;      // made when first needed (make_anchors)
     int step = -1;                  // heading in turning steps (0..127), -1 when not read
     bool empty() const { return opaque.empty(); }
     uint8_t offset(int dx, int dy) const {
@@ -30,8 +32,33 @@ struct ShipPicture {
 constexpr int turning_steps = 128;  // a turn key held turns the ship by 1/128 of a turn a frame
 constexpr double step_radians = 6.283185307179586 / turning_steps;
 
-// Reads player p's icon into `picture`, unless it shows the same as last time. True when it
-// changed.
-bool read_icon(const pc::ScreenView& screen, int player, ShipPicture& picture);
+// Picks the anchors: pixels of the picture's rarest colours, where it is looked for.
+void make_anchors(ShipPicture& picture);
+
+// The two icons, read as they change. Both ships share one picture, turned to one of 128
+// headings: each turned picture is worked out (and its heading read) once, and known by sight
+// afterwards.
+class Icons {
+public:
+    Icons();
+    void read(const pc::ScreenView& screen);
+    ShipPicture* const (&pictures())[2] { return current_; }
+
+private:
+    static constexpr int rows_above_fuel = 55;
+    static constexpr int slots = 1024;      // open addressing, at most a quarter full
+    static constexpr int most_kept = slots / 4;
+
+    ShipPicture* find(uint64_t key);
+    void keep(uint64_t key, const ShipPicture& picture);
+
+    uint8_t rows_[2][rows_above_fuel][60] = {};  // each icon's rows above the fuel bar, as last read
+    bool read_[2] = {false, false};
+    ShipPicture* current_[2];
+    ShipPicture scratch_[2];                      // when the picture is not kept
+    std::vector<std::unique_ptr<ShipPicture>> kept_;
+    std::vector<uint64_t> keys_;
+    std::vector<int16_t> index_;
+};
 
 }  // namespace sight

@@ -42,7 +42,7 @@ public:
 
 private:
     Scene scene_;
-    ShipPicture icons_[2];   // the panel's icons as last read, with their headings
+    Icons icons_;            // the panel's icons as last read, with their headings
     ShipPlaces last_;        // where the ships were on the previous copy of a match
     ArenaPixels arena_;
     bool exploding_ = false;  // the previous copy showed an explosion

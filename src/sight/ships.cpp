@@ -21,13 +21,14 @@ struct Box {
 
 // The widest run of empty columns (or rows) between the first and the last full one.
 struct Gap { int start = 0, length = 0; };
-Gap widest_gap(const int (&count)[arena_side]) {
+template <class Full>
+Gap widest_gap(Full full) {
     int first = 0, last = arena_side - 1;
-    while (first < arena_side && count[first] == 0) ++first;
-    while (last > first && count[last] == 0) --last;
+    while (first < arena_side && !full(first)) ++first;
+    while (last > first && !full(last)) --last;
     Gap best, run;
     for (int i = first; i <= last; ++i) {
-        if (count[i] == 0) {
+        if (!full(i)) {
             if (run.length == 0) run.start = i;
             if (++run.length > best.length) best = run;
         } else {
@@ -43,22 +44,38 @@ float centre_of(int lo, int hi, int pic_lo, int pic_hi, double zoom) {
     return static_cast<float>((lo + hi + 1 - zoom * (pic_lo + pic_hi + 1)) / 2.0);
 }
 
+// Offsets on the screen from a picture's drawn centre, turned into offsets in the picture:
+// offset o shows the picture's index trunc(o/zoom + 30), made once per copy for the offsets a
+// ship can reach.
+struct Unzoom {
+    int8_t of[401];
+    explicit Unzoom(double zoom) {
+        for (int o = -200; o <= 200; ++o) {
+            const double index = std::floor(o / zoom + 30);
+            of[o + 200] = static_cast<int8_t>(index < 0 || index > 59 ? 127 : index - 30);
+        }
+    }
+    int operator()(int o) const { return o < -200 || o > 200 ? 127 : of[o + 200]; }
+};
+
 // How well a group of pixels shows the picture drawn at about (cx, cy) at this scale: each pixel
 // where the picture is opaque counts, twice in the picture's own colour; each where it is
-// transparent counts against. The drawn centre is tried a pixel either way.
-int likeness(const std::vector<Pixel>& pixels, const std::vector<int>& group, const ShipPicture& pic, float cx,
-             float cy, double zoom) {
+// transparent counts against. Scaled, the drawn centre is tried a pixel either way.
+struct Side { bool by_x; int split, side; };  // the pixels on one side of the gap between the ships
+bool on(const Side& g, const Pixel& p) { return ((g.by_x ? p.x() : p.y()) >= g.split ? 1 : 0) == g.side; }
+
+int likeness(const PixelList& pixels, const Side& group, const ShipPicture& pic, float cx, float cy,
+             const Unzoom& unzoom, bool full_scale) {
     int best = -(1 << 30);
-    for (int ox = -1; ox <= 1; ++ox)
-        for (int oy = -1; oy <= 1; ++oy) {
+    const int reach = full_scale ? 0 : 1;
+    for (int ox = -reach; ox <= reach; ++ox)
+        for (int oy = -reach; oy <= reach; ++oy) {
             const int bx = static_cast<int>(std::lround(cx)) + ox, by = static_cast<int>(std::lround(cy)) + oy;
             int score = 0;
-            for (int i : group) {
-                const Pixel& p = pixels[i];
-                const int dx = static_cast<int>(std::floor((p.x - bx) / zoom + 30)) - 30;
-                const int dy = static_cast<int>(std::floor((p.y - by) / zoom + 30)) - 30;
-                const uint8_t v = pic.offset(dx, dy);
-                score += v == 0 ? -1 : v == p.v ? 2 : 1;
+            for (const Pixel& p : pixels) {
+                if (!on(group, p)) continue;
+                const uint8_t v = pic.offset(unzoom(p.x() - bx), unzoom(p.y() - by));
+                score += v == 0 ? -1 : v == p.v() ? 2 : 1;
             }
             best = std::max(best, score);
         }
@@ -74,8 +91,9 @@ double distance2(float x0, float y0, float x1, float y1) {
 // Blast pixels count neither way: an explosion is drawn over the ships.
 struct Fit { int x = 0, y = 0, score = -1; };
 
-Fit fit(const pc::ScreenView& screen, const ArenaPixels& arena, const ShipPicture& pic, const ShipPicture* above,
+Fit fit(const pc::ScreenView& screen, const ArenaPixels& arena, ShipPicture& pic, const ShipPicture* above,
         Fit above_at, const ShipPlaces& last, int player) {
+    make_anchors(pic);
     Fit best;
     double best_d = 1e30;
     const int n = static_cast<int>(pic.opaque.size());
@@ -84,8 +102,8 @@ Fit fit(const pc::ScreenView& screen, const ArenaPixels& arena, const ShipPictur
         if (a < 0) continue;
         const Opaque& anchor = pic.opaque[a];
         for (const Pixel& p : arena.ship) {
-            if (p.v != anchor.v) continue;
-            const int bx = p.x - anchor.dx, by = p.y - anchor.dy;
+            if (p.v() != anchor.v) continue;
+            const int bx = p.x() - anchor.dx, by = p.y() - anchor.dy;
             int score = 0, misses = 0;
             for (const Opaque& o : pic.opaque) {
                 const int x = bx + o.dx, y = by + o.dy;
@@ -110,20 +128,19 @@ Fit fit(const pc::ScreenView& screen, const ArenaPixels& arena, const ShipPictur
 
 }  // namespace
 
-void find_ships(const pc::ScreenView& screen, const ArenaPixels& arena, const ShipPicture (&icons)[2],
+void find_ships(const pc::ScreenView& screen, const ArenaPixels& arena, ShipPicture* const (&icons)[2],
                 const ShipPlaces& last, ShipPlaces& out) {
     out = ShipPlaces{};
     out.zoom = last.seen[0] ? last.zoom : 1;
-    if (arena.ship.empty() || icons[0].empty() || icons[1].empty()) return;
+    if (arena.ship.empty() || icons[0]->empty() || icons[1]->empty()) return;
 
-    int columns[arena_side] = {}, rows[arena_side] = {};
-    for (const Pixel& p : arena.ship) { ++columns[p.x]; ++rows[p.y]; }
-    const Gap gx = widest_gap(columns), gy = widest_gap(rows);
+    const Gap gx = widest_gap([&](int x) { return arena.ship_column(x); });
+    const Gap gy = widest_gap([&](int y) { return arena.ship_row(y); });
 
     if (gx.length == 0 && gy.length == 0) {
         // The ships touch: only at full scale, where their pictures fit exactly.
-        const Fit top = fit(screen, arena, icons[1], nullptr, {}, last, 1);
-        const Fit under = top.score >= 0 ? fit(screen, arena, icons[0], &icons[1], top, last, 0) : Fit{};
+        const Fit top = fit(screen, arena, *icons[1], nullptr, {}, last, 1);
+        const Fit under = top.score >= 0 ? fit(screen, arena, *icons[0], icons[1], top, last, 0) : Fit{};
         out.zoom = 1;
         if (top.score >= 0) { out.seen[1] = true; out.x[1] = top.x; out.y[1] = top.y; }
         if (under.score >= 0) { out.seen[0] = true; out.x[0] = under.x; out.y[0] = under.y; }
@@ -133,15 +150,27 @@ void find_ships(const pc::ScreenView& screen, const ArenaPixels& arena, const Sh
     // Apart: the gap splits the pixels into the two ships.
     const bool by_x = gx.length >= gy.length;
     const int split = by_x ? gx.start : gy.start;
-    static thread_local std::vector<int> group[2];
-    group[0].clear();
-    group[1].clear();
+    const Side group[2] = {{by_x, split, 0}, {by_x, split, 1}};
+    // Along the gap each ship's extent is the columns (or rows) on its side; across it, its
+    // pixels' rows (or columns), kept in registers.
     Box box[2];
-    for (int i = 0; i < static_cast<int>(arena.ship.size()); ++i) {
-        const Pixel& p = arena.ship[i];
-        const int g = (by_x ? p.x : p.y) >= split ? 1 : 0;
-        group[g].push_back(i);
-        box[g].add(p.x, p.y);
+    int across_lo[2] = {999, 999}, across_hi[2] = {-1, -1};
+    {
+        int lo0 = 999, hi0 = -1, lo1 = 999, hi1 = -1;
+        for (const Pixel& p : arena.ship) {
+            const int along = by_x ? p.x() : p.y(), across = by_x ? p.y() : p.x();
+            if (along >= split) { lo1 = std::min(lo1, across); hi1 = std::max(hi1, across); }
+            else { lo0 = std::min(lo0, across); hi0 = std::max(hi0, across); }
+        }
+        across_lo[0] = lo0; across_hi[0] = hi0; across_lo[1] = lo1; across_hi[1] = hi1;
+    }
+    for (int g = 0; g < 2; ++g) {
+        int lo = g == 0 ? 0 : split, hi = g == 0 ? split - 1 : arena_side - 1;
+        const auto full = [&](int i) { return by_x ? arena.ship_column(i) : arena.ship_row(i); };
+        while (lo < hi && !full(lo)) ++lo;
+        while (hi > lo && !full(hi)) --hi;
+        if (by_x) box[g] = {lo, hi, across_lo[g], across_hi[g]};
+        else box[g] = {across_lo[g], across_hi[g], lo, hi};
     }
 
     // Each way of naming the two groups gives a scale and places; the better likeness wins.
@@ -151,7 +180,7 @@ void find_ships(const pc::ScreenView& screen, const ArenaPixels& arena, const Sh
         Reading& r = reading[swap];
         double seen_extent = 0, picture_extent = 0;
         for (int g = 0; g < 2; ++g) {
-            const ShipPicture& pic = icons[g ^ swap];
+            const ShipPicture& pic = *icons[g ^ swap];
             seen_extent += (box[g].max_x - box[g].min_x + 1) + (box[g].max_y - box[g].min_y + 1);
             picture_extent += (pic.max_dx - pic.min_dx + 1) + (pic.max_dy - pic.min_dy + 1);
         }
@@ -162,26 +191,35 @@ void find_ships(const pc::ScreenView& screen, const ArenaPixels& arena, const Sh
                                      std::fabs((box[0].min_y + box[0].max_y) - (box[1].min_y + box[1].max_y))) / 2.0f;
         if (apart < 118 || zoom > 0.985) zoom = 1;
         r.zoom = zoom;
-        r.score = 0;
         for (int g = 0; g < 2; ++g) {
             const int player = g ^ swap;
-            const ShipPicture& pic = icons[player];
+            const ShipPicture& pic = *icons[player];
             r.x[player] = centre_of(box[g].min_x, box[g].max_x, pic.min_dx, pic.max_dx, zoom);
             r.y[player] = centre_of(box[g].min_y, box[g].max_y, pic.min_dy, pic.max_dy, zoom);
-            r.score += likeness(arena.ship, group[g], pic, r.x[player], r.y[player], zoom);
         }
     }
-    int pick = reading[1].score > reading[0].score ? 1 : 0;
-    // The ships move a few pixels between copies while they are over a hundred apart: where
-    // they were names them better than their pictures, which shrink to alike dots far out.
-    if (last.seen[0] && last.seen[1]) {
-        double d[2];
+    // The ships move a few pixels between copies while they are a hundred or more apart: where
+    // they were names them, unless both readings are near it. Then their pictures do (far out
+    // they shrink to alike dots, and where they were is all there is to go by).
+    double d[2] = {0, 0};
+    const bool remembered = last.seen[0] && last.seen[1];
+    if (remembered)
         for (int k = 0; k < 2; ++k)
             d[k] = distance2(reading[k].x[0], reading[k].y[0], last.x[0], last.y[0]) +
                    distance2(reading[k].x[1], reading[k].y[1], last.x[1], last.y[1]);
+    int pick = d[1] < d[0] ? 1 : 0;
+    if (!remembered || std::fabs(d[0] - d[1]) <= 40 * 40) {
+        for (Reading& r : reading) {
+            const Unzoom unzoom(r.zoom);
+            r.score = 0;
+            for (int g = 0; g < 2; ++g) {
+                const int player = g ^ static_cast<int>(&r - reading);
+                r.score += likeness(arena.ship, group[g], *icons[player], r.x[player], r.y[player], unzoom, r.zoom == 1);
+            }
+        }
         const int margin = static_cast<int>(arena.ship.size()) / 4 + 2;
-        if (std::abs(reading[0].score - reading[1].score) <= margin || std::fabs(d[0] - d[1]) > 40 * 40)
-            pick = d[1] < d[0] ? 1 : 0;
+        if (!remembered || std::abs(reading[0].score - reading[1].score) > margin)
+            pick = reading[1].score > reading[0].score ? 1 : 0;
     }
     const Reading& r = reading[pick];
     out.zoom = r.zoom;

@@ -31,19 +31,19 @@ struct Cluster {
 // Pixels within `reach` of a cluster's box join it; clusters that come to touch are joined.
 // Only a few clusters can be on the screen, so the list stays short.
 template <class Keep>
-int clusters_of(const std::vector<Pixel>& pixels, int reach, Keep keep, Cluster* out, int room) {
+int clusters_of(const PixelList& pixels, int reach, Keep keep, Cluster* out, int room) {
     int n = 0;
     for (const Pixel& p : pixels) {
         if (!keep(p)) continue;
         int joined = -1;
         for (int k = 0; k < n; ++k) {
-            if (!out[k].near(p.x, p.y, reach)) continue;
-            if (joined < 0) { out[k].add(p.x, p.y); joined = k; }
+            if (!out[k].near(p.x(), p.y(), reach)) continue;
+            if (joined < 0) { out[k].add(p.x(), p.y()); joined = k; }
             else { out[joined].take(out[k]); out[k] = out[--n]; --k; }
         }
         if (joined >= 0) continue;
-        if (n < room) { out[n] = {p.x, p.x, p.y, p.y}; out[n++].add(p.x, p.y); }
-        else out[n - 1].add(p.x, p.y);
+        if (n < room) { out[n] = {p.x(), p.x(), p.y(), p.y()}; out[n++].add(p.x(), p.y()); }
+        else out[n - 1].add(p.x(), p.y());
     }
     return n;
 }
@@ -90,7 +90,7 @@ int find_shells(const ArenaPixels& arena, double zoom, Spot* spots, int room) {
 int find_blasts(const ArenaPixels& arena, double zoom, Spot* spots, int room) {
     constexpr uint8_t darkest = 141;
     Cluster centres[8];
-    const int n = clusters_of(arena.blast, 2, [](const Pixel& p) { return p.v == darkest; }, centres, 8);
+    const int n = clusters_of(arena.blast, 2, [](const Pixel& p) { return p.v() == darkest; }, centres, 8);
     int count = 0;
     const double below = zoom >= 1 ? 1 : 0;  // at full scale the centre is the row above the place
     for (int k = 0; k < n && count < room; ++k)

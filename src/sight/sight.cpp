@@ -23,17 +23,18 @@ const Scene& Sight::see(const pc::ScreenView& screen) {
         return scene_;
     }
 
+    icons_.read(screen);
     for (int p = 0; p < 2; ++p) {
-        read_icon(screen, p, icons_[p]);
+        const ShipPicture& icon = *icons_.pictures()[p];
         ShipSeen& ship = scene_.ships[p];
-        ship.heading_known = icons_[p].step >= 0;
-        if (ship.heading_known) ship.heading = icons_[p].step * step_radians;
+        ship.heading_known = icon.step >= 0;
+        if (ship.heading_known) ship.heading = icon.step * step_radians;
         scene_.bars[p] = read_bars(screen, p);
     }
 
     gather(screen, arena_);
     ShipPlaces places;
-    find_ships(screen, arena_, icons_, last_, places);
+    find_ships(screen, arena_, icons_.pictures(), last_, places);
     for (int p = 0; p < 2; ++p) {
         scene_.ships[p].seen = places.seen[p];
         scene_.ships[p].x = places.x[p];
