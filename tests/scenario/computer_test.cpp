@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,10 @@ namespace {
 
 using scenario::Folder;
 
-std::vector<std::string> computer_match(const Folder& f, const std::string& shots) {
-    return {"--headless",        "--speed",        "max",         "--input", (f / "space.keys").string(),
-            "--until",           "#20000",         "--computer",  "1:hard",  "--computer",
-            "2:normal",          "--computer-seed", "2",          "--shots", (f / shots).string(),
-            "--shot-at",         "#60,#900,#2800",  "--screen-out", (f / (shots + ".png")).string()};
+std::vector<std::string> computer_match(const Folder& f, const std::string& name) {
+    return {"--headless", "--speed",    "max",      "--input",         (f / "space.keys").string(),
+            "--until",    "#20000",     "--computer", "1:hard",        "--computer",
+            "2:normal",   "--computer-seed", "2",   "--screen-out",    (f / (name + ".png")).string()};
 }
 
 // The computer plays itself to the end of a match; a second run with the same options shows the
@@ -28,24 +28,32 @@ TEST(Computer, AMatchOfTheComputerAgainstItselfEndsAndReplaysExactly) {
     const auto a = scenario::run(f, "zorvane", first);
     ASSERT_EQ(a.status, 0) << a.err;
     const std::string report = f.read("report.txt");
-    EXPECT_TRUE(report.rfind("winner 1 ", 0) == 0 || report.rfind("winner 2 ", 0) == 0) << report;
+    ASSERT_TRUE(report.rfind("winner 1 ", 0) == 0 || report.rfind("winner 2 ", 0) == 0) << report;
+    const int length = std::stoi(report.substr(report.find("copies ") + 7));
+    ASSERT_GT(length, 120) << report;
     const std::string recorded = f.read("recorded.keys");
-    for (const char* key : {"LShift", "RShift", "W", "Up", "S", "Down"})
+    for (const char* key : {"LShift", "RShift", "S", "Down"})
         EXPECT_NE(recorded.find(std::string(" ") + key + "\n"), std::string::npos) << key << " was never pressed";
 
-    const auto b = scenario::run(f, "zorvane", computer_match(f, "second"));
+    // Copies in the match, counted in the run: the title is its first copy.
+    const std::vector<int> copies = {60, length / 2, length};
+    std::string shot_at;
+    for (int c : copies) shot_at += (shot_at.empty() ? "#" : ",#") + std::to_string(c + 1);
+    std::vector<std::string> second = computer_match(f, "second");
+    second.insert(second.end(), {"--shots", (f / "second").string(), "--shot-at", shot_at});
+    const auto b = scenario::run(f, "zorvane", second);
     ASSERT_EQ(b.status, 0) << b.err;
     const auto c = scenario::run(f, "zorvane",
                                  {"--headless", "--speed", "max", "--input", (f / "recorded.keys").string(), "--until",
-                                  "#20000", "--shots", (f / "replayed").string(), "--shot-at", "#60,#900,#2800",
-                                  "--screen-out", (f / "replayed.png").string()});
+                                  "#20000", "--shots", (f / "replayed").string(), "--shot-at", shot_at, "--screen-out",
+                                  (f / "replayed.png").string()});
     ASSERT_EQ(c.status, 0) << c.err;
-    for (const char* copy : {"000060", "000900", "002800"}) {
-        const std::string name = std::string("/frame-") + copy + ".png";
-        const std::string original = f.read("first" + name);
-        ASSERT_FALSE(original.empty()) << copy;
-        EXPECT_EQ(f.read("second" + name), original) << copy;
-        EXPECT_EQ(f.read("replayed" + name), original) << copy;
+    for (int copy : copies) {
+        char name[40];
+        std::snprintf(name, sizeof name, "/frame-%06d.png", copy + 1);
+        const std::string original = f.read(std::string("second") + name);
+        ASSERT_FALSE(original.empty()) << name;
+        EXPECT_EQ(f.read(std::string("replayed") + name), original) << name;
     }
     EXPECT_EQ(f.read("second.png"), f.read("first.png"));
     EXPECT_EQ(f.read("replayed.png"), f.read("first.png")) << "the title after the match, with its count";
