@@ -40,9 +40,6 @@ public:
     void finished(const pc::ScreenView& screen) override;
     void diagnostic(const std::string& line) override;
 
-    // What sight made of the latest copy, for whoever watches along (the tournament's referee).
-    const sight::Scene& scene() const { return *scene_; }
-
 private:
     struct Playing {
         Player player;

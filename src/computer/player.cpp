@@ -52,14 +52,14 @@ Hands Player::play(const sight::Scene& scene) {
     model_.tell_turbo(seat_, done_.empty() ? turbo_ : done_.front().turbo);
     model_.see(seen_.front());
     Hands hands;
-    if (model_.in_match()) hands = act(scene);
+    if (model_.in_match()) hands = act();
     done_.push_back({hands.left ? 1 : hands.right ? -1 : 0, turbo_});
     while (done_.size() > static_cast<std::size_t>(traits_.reaction)) done_.pop_front();
     last_ = hands;
     return hands;
 }
 
-Hands Player::act(const sight::Scene&) {
+Hands Player::act() {
     if (is_scripted(level_)) return scripted_hands(level_, seat_, model_, last_);
     const int d = static_cast<int>(done_.size());  // copies between the screen seen and now
     const ShipModel& seen_me = model_.ship(seat_);

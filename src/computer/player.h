@@ -49,7 +49,7 @@ private:
     bool opening_ = false;  // too near to shoot, making room
 
     void new_match();
-    Hands act(const sight::Scene& now);
+    Hands act();  // on the screen seen, as the model holds it
     void draw_shot();
 };
 
