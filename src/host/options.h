@@ -39,6 +39,7 @@ struct Options {
     enum class Renderer { chosen, gpu, software } renderer = Renderer::chosen;  // chosen: gpu where accelerated
     bool stats = false;  // copies and presents a second, and the intervals between presents, at the end
     int pad_player = 1;  // the player the first controller plays
+    bool labels = true;  // the players' numbers, the bars' names and who won, over the picture (Alt+L)
     // the headless host's own
     std::string input;              // key script
     std::string shots_dir;

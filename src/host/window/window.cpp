@@ -127,6 +127,7 @@ struct WindowHost::Impl {
         if (!window) return fail();
         if (!open_presenter(error)) return false;
         if (options.icon) set_window_icon(window, options.icon());
+        presenter->set_labels(options.labels);
         presenter->show_black();
         if (options.pad_keys.presses_anything()) {
             pad_keys.emplace(keys, options.pad_keys, options.pad_player - 1);
@@ -196,6 +197,7 @@ struct WindowHost::Impl {
         switch (keys.down(set_one_key(e.keysym.scancode), (e.keysym.mod & KMOD_ALT) != 0, e.repeat != 0)) {
         case KeyFeed::Hotkey::fullscreen: toggle_fullscreen(); break;
         case KeyFeed::Hotkey::screenshot: screenshot(); break;
+        case KeyFeed::Hotkey::labels: presenter->set_labels(!presenter->labels()); break;
         case KeyFeed::Hotkey::none: break;
         }
     }
