@@ -43,12 +43,12 @@ struct Labelled : OnDisplay {
         ++m.version;
     }
     void open_on_a_match(bool labels) {
-        host::Options o;
-        o.scale = 1;
-        o.labels = labels;
-        o.renderer = host::Options::Renderer::software;
-        o.screenshot_dir = folder.path.string();
-        ASSERT_NO_FATAL_FAILURE(open(o));
+        host::WindowOptions own;
+        own.scale = 1;
+        own.labels = labels;
+        own.renderer = host::WindowOptions::Renderer::software;
+        own.screenshot_dir = folder.path.string();
+        ASSERT_NO_FATAL_FAILURE(open(host::Options{}, own));
         draw_a_match_frame();
         window->screen_changed(pc::screen());
         shown();
