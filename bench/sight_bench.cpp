@@ -52,8 +52,10 @@ Copies record(bool close, int frames) {
     return c;
 }
 
+// Sixteen copies in turn: few enough to stay in the cache, as the copy a host hands sight has
+// just been written there.
 void BM_SightPerCopy(benchmark::State& state) {
-    const Copies copies = record(state.range(0) != 0, 128);
+    const Copies copies = record(state.range(0) != 0, 16);
     sight::Sight sight;
     size_t i = 0;
     for (auto _ : state) {

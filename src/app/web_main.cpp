@@ -129,6 +129,14 @@ EMSCRIPTEN_KEEPALIVE void zrv_pad_gone(int index) {
     if (running) running->pad_gone(index);
 }
 
+// The labels over the picture of a run in real time (the players' numbers, the bars' names,
+// who won): 1 on, 0 off. Gives whether they are on afterwards, 0 when nothing runs.
+EMSCRIPTEN_KEEPALIVE int zrv_labels(int on) {
+    if (!running || !running->real_time()) return 0;
+    running->set_labels(on != 0);
+    return running->labels() ? 1 : 0;
+}
+
 // The page lost the keyboard: every held key is let go.
 EMSCRIPTEN_KEEPALIVE void zrv_release_all() {
     if (running) running->release_all();

@@ -9,23 +9,30 @@ namespace sight {
 
 namespace {
 
-// What each colour is: 0 a ship, 1 a shell, 2 a blast, 3 anything else.
-struct Kinds {
-    uint8_t of[256];
-    Kinds() {
-        for (int v = 0; v < 256; ++v) {
-            const auto c = static_cast<uint8_t>(v);
-            of[v] = ship_colour(c) ? 0 : shell_colour(c) ? 1 : blast_colour(c) ? 2 : 3;
-        }
+// Eight pixels at once: for each, whether its colour lies in lo..hi, as a bit (bit i for the
+// pixel at x + i, so for a column of the arena too).
+using Eight = uint8_t __attribute__((vector_size(8)));
+
+unsigned in_range(Eight pixels, uint8_t lo, uint8_t hi) {
+    const Eight inside = (pixels >= lo) & (pixels <= hi);  // 0xFF where it holds
+    uint64_t bytes;
+    std::memcpy(&bytes, &inside, 8);
+    // The high bit of each byte gathered into the top byte.
+    return static_cast<unsigned>(((bytes & 0x8080808080808080ull) * 0x0002040810204081ull) >> 56);
+}
+
+void take(unsigned bits, Pixel* list, size_t& count, const uint8_t* row, int x, int y) {
+    while (bits != 0) {
+        const int i = std::countr_zero(bits);
+        bits &= bits - 1;
+        list[count++] = Pixel{static_cast<uint32_t>(x + i) | static_cast<uint32_t>(y) << 8 |
+                              static_cast<uint32_t>(row[x + i]) << 16};
     }
-};
-const Kinds kinds;
+}
 
 }  // namespace
 
 void gather(const pc::ScreenView& screen, ArenaPixels& out) {
-    // Plain 32-bit stores and counters of other types: nothing the loop writes can change what
-    // it reads, so the counters stay in registers.
     Pixel* const ship = out.ship.at.data();
     Pixel* const shell = out.shell.at.data();
     Pixel* const blast = out.blast.at.data();
@@ -41,29 +48,15 @@ void gather(const pc::ScreenView& screen, ArenaPixels& out) {
             std::memcpy(words, row + group, 40);
             if ((words[0] | words[1] | words[2] | words[3] | words[4]) == 0) continue;
             for (int w = 0; w < 5; ++w) {
-                // The high bit of each byte that is not 0 (the classic zero-byte test, inverted).
-                const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
-                uint64_t set = ~(~(((words[w] & low7) + low7) | words[w]) | low7);
+                if (words[w] == 0) continue;
                 const int x = group + 8 * w;
-                unsigned ships_here = 0;
-                while (set != 0) {
-                    const int i = std::countr_zero(set) >> 3;
-                    set &= set - 1;
-                    const uint8_t v = row[x + i];
-                    const uint8_t kind = kinds.of[v];
-                    const Pixel p{static_cast<uint32_t>(x + i) | static_cast<uint32_t>(y) << 8 |
-                                  static_cast<uint32_t>(v) << 16};
-                    // Written to every list, kept by the one it belongs to: no branch on the colour.
-                    ship[ships] = p;
-                    shell[shells] = p;
-                    blast[blasts] = p;
-                    const uint64_t is_ship = kind == 0;
-                    ships += is_ship;
-                    shells += kind == 1;
-                    blasts += kind == 2;
-                    ships_here |= static_cast<unsigned>(is_ship) << i;
-                }
-                columns[x >> 3] = static_cast<uint8_t>(columns[x >> 3] | ships_here);
+                Eight pixels;
+                std::memcpy(&pixels, &words[w], 8);
+                const unsigned ship_bits = in_range(pixels, 1, 91);
+                take(ship_bits, ship, ships, row, x, y);
+                take(in_range(pixels, 101, 135), shell, shells, row, x, y);
+                take(in_range(pixels, 141, 155), blast, blasts, row, x, y);
+                columns[x >> 3] = static_cast<uint8_t>(columns[x >> 3] | ship_bits);
             }
         }
         rows[y >> 6] |= static_cast<uint64_t>(ships != ships_before) << (y & 63);

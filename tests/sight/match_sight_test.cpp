@@ -21,7 +21,7 @@ using namespace zorvane;
 constexpr uint8_t W = kb::key_w, A = kb::key_a, D = kb::key_d, S = kb::key_s, LShift = kb::key_left_shift;
 constexpr uint8_t Up = kb::key_up, Left = kb::key_left, Right = kb::key_right, Down = kb::key_down,
                   RShift = kb::key_right_shift;
-constexpr uint8_t Space = 0x39, X = 0x2D, Esc = 0x01;
+constexpr uint8_t Space = 0x39, X = 0x2D;
 
 // What the game drew a copy from.
 struct Known {
