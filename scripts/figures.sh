@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Prints the performance figures of the README: the cost of a frame against the least a frame
-# must do, headless frame rates at --speed max, CPU use in a window, input latency, and a match
+# must do, the cost of sight per copy, headless frame rates at --speed max, CPU use in a window, input latency, and a match
 # in a window on each path (the GPU's and the window's own surface) with what --stats says of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +17,9 @@ echo "== Cost of a frame (Google Benchmark) =="
          if (t["BM_Minimum"] > 0)
            printf "ratio: whole frame / minimum = %.2f (ships at their start), %.2f (ships close)\n",
                   t["BM_Frame/close:0"] / t["BM_Minimum"], t["BM_Frame/close:1"] / t["BM_Minimum"] }'
+
+echo "== Cost of sight per screen copy (Google Benchmark), beside the frame's =="
+"$build/bench/sight_bench" --benchmark_min_time=1 2>/dev/null | awk '/^BM_/ { print }'
 
 echo "== Headless frame rate at --speed max =="
 # A busy match: both players charge, fire and switch the turbo every 120 frames, without end.

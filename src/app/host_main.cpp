@@ -6,6 +6,7 @@
 
 #include "app/data_folders.h"
 #include "app/hosts.h"
+#include "app/computer_players.h"
 #include "app/option_table.h"
 #include "host/headless/end_files.h"
 #include "host/options.h"
@@ -71,6 +72,12 @@ int host_main(int argc, char** argv, const host::Program& given) {
     pc::Settings settings{options.speed, folders.drive};
     std::unique_ptr<Host> host = make_host(options.host, parsed.options);
     if (!host) return failed("this build has no " + options.host + " host (try --help)");
+    if (parsed.options.computer.wanted()) {
+        std::string error;
+        auto computer = computer_around(std::move(host), parsed.options.computer, given, folders.drive, error);
+        if (!computer) return failed(error);
+        host = std::move(computer);
+    }
     // Played with another machine, the settings come to be the host machine's when it starts.
     if (net::lockstep_wanted(parsed.options.lockstep))
         host = net::lockstep_around(std::move(host), settings, given, parsed.options.lockstep);

@@ -10,11 +10,13 @@ struct Table {
     host::OptionRows<host::HeadlessOptions> headless;
     host::OptionRows<host::Options> run;
     host::OptionRows<net::LockstepOptions> lockstep;
-    host::OptionSection* sections[4] = {&window, &headless, &run, &lockstep};
+    host::OptionRows<computer::ComputerOptions> computer;
+    host::OptionSection* sections[5] = {&window, &headless, &run, &lockstep, &computer};
 
     explicit Table(AllOptions& o)
         : window(host::window_option_rows(o.window)), headless(host::headless_option_rows(o.headless)),
-          run(host::run_option_rows(o.run)), lockstep(net::lockstep_option_rows(o.lockstep)) {}
+          run(host::run_option_rows(o.run)), lockstep(net::lockstep_option_rows(o.lockstep)),
+          computer(computer::computer_option_rows(o.computer)) {}
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "computer/options.h"
 #include "host/headless/options.h"
 #include "host/options.h"
 #include "host/window/options.h"
@@ -16,6 +17,7 @@ struct AllOptions {
     host::WindowOptions window;
     host::HeadlessOptions headless;
     net::LockstepOptions lockstep;
+    computer::ComputerOptions computer;
 };
 
 struct Parsed {

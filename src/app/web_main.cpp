@@ -7,8 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "app/computer_players.h"
 #include "app/programs.h"
 #include "host/keyscript.h"
+#include "host/options.h"
 #include "host/run_control.h"
 #include "web/web_host.h"
 
@@ -31,8 +33,10 @@ void say(const std::string& program, const std::string& line) { web::page_stderr
 extern "C" {
 
 // Runs a program to its end and gives its exit status. `script`: "" for the page's keys in real
-// time, or a key script's text for virtual time; `until`: "" or a stamp that ends the run.
-EMSCRIPTEN_KEEPALIVE int zrv_run(const char* program, const char* script, const char* until) {
+// time, or a key script's text for virtual time; `until`: "" or a stamp that ends the run;
+// `computer`: "" (or left out) for none, else the seats the computer plays, as --computer takes
+// them, separated by commas ("2", "2:hard", "1:easy,2:hard").
+EMSCRIPTEN_KEEPALIVE int zrv_run(const char* program, const char* script, const char* until, const char* computer) {
     const bool scripted = script && *script;
     const host::Program* chosen = nullptr;
     for (const host::Program* p : programs)
@@ -61,13 +65,42 @@ EMSCRIPTEN_KEEPALIVE int zrv_run(const char* program, const char* script, const 
         }
         options.until = stamp;
     }
+    computer::ComputerOptions computer_options;
+    if (computer && *computer) {
+        // Read as the command line's --computer is, so that both say the same of a mistake.
+        std::vector<std::string> words{chosen->name};
+        for (std::string seats = computer; !seats.empty();) {
+            const std::size_t comma = seats.find(',');
+            words.push_back("--computer");
+            words.push_back(seats.substr(0, comma));
+            seats = comma == std::string::npos ? "" : seats.substr(comma + 1);
+        }
+        std::vector<const char*> argv;
+        for (const std::string& w : words) argv.push_back(w.c_str());
+        host::OptionRows<computer::ComputerOptions> rows = computer::computer_option_rows(computer_options);
+        host::OptionSection* const sections[] = {&rows};
+        const host::ParseResult parsed = host::parse_options(static_cast<int>(argv.size()), argv.data(), options, sections);
+        if (!parsed.error.empty()) {
+            say(chosen->name, parsed.error);
+            return host_error;
+        }
+    }
     pc::Settings settings{options.speed};
     settings.drive = pc::Drive{keys_folder, {data_folder}};
     ::mkdir(keys_folder, 0777);
     options.pad_keys = host::pad_key_map(chosen->pads, settings.drive);
-    web::WebHost run_host(std::move(events), scripted);
-    host::RunControl control(run_host, options, nullptr);
-    run_host.start(options, error);
+    auto page_host = std::make_unique<web::WebHost>(std::move(events), scripted);
+    web::WebHost& run_host = *page_host;
+    std::unique_ptr<host::Host> outer = std::move(page_host);
+    if (computer_options.wanted()) {
+        outer = app::computer_around(std::move(outer), computer_options, *chosen, settings.drive, error);
+        if (!outer) {
+            say(chosen->name, error);
+            return host_error;
+        }
+    }
+    host::RunControl control(*outer, options, nullptr);
+    outer->start(options, error);
     control.start(error);
     running = &run_host;
     std::string ended;
@@ -94,6 +127,14 @@ EMSCRIPTEN_KEEPALIVE void zrv_pad(int index, int buttons, int stick_thousandths)
 // A gamepad went away: what it held is let go.
 EMSCRIPTEN_KEEPALIVE void zrv_pad_gone(int index) {
     if (running) running->pad_gone(index);
+}
+
+// The labels over the picture of a run in real time (the players' numbers, the bars' names,
+// who won): 1 on, 0 off. Gives whether they are on afterwards, 0 when nothing runs.
+EMSCRIPTEN_KEEPALIVE int zrv_labels(int on) {
+    if (!running || !running->real_time()) return 0;
+    running->set_labels(on != 0);
+    return running->labels() ? 1 : 0;
 }
 
 // The page lost the keyboard: every held key is let go.

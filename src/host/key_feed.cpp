@@ -4,7 +4,7 @@ namespace host {
 
 namespace {
 
-constexpr SetOneKey enter = key_spelt("Enter"), p_key = key_spelt("P");
+constexpr SetOneKey enter = key_spelt("Enter"), p_key = key_spelt("P"), l_key = key_spelt("L");
 constexpr int keyboard = 0;
 
 int slot(SetOneKey key) { return key.make + (key.extended ? 128 : 0); }
@@ -37,9 +37,9 @@ void KeyFeed::drop(SetOneKey key, int holder) {
 
 KeyFeed::Hotkey KeyFeed::down(SetOneKey key, bool alt, bool repeat) {
     if (key.make == 0 || kept_[slot(key)]) return Hotkey::none;
-    if (alt && !repeat && (key == enter || key == p_key)) {
+    if (alt && !repeat && (key == enter || key == p_key || key == l_key)) {
         kept_[slot(key)] = true;
-        return key == enter ? Hotkey::fullscreen : Hotkey::screenshot;
+        return key == enter ? Hotkey::fullscreen : key == p_key ? Hotkey::screenshot : Hotkey::labels;
     }
     if (!frozen_) take(key, keyboard, true);
     return Hotkey::none;

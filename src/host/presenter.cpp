@@ -10,18 +10,29 @@ void Presenter::set_paused(bool paused) {
 }
 
 bool Presenter::show(const pc::ScreenView& screen) {
+    const auto now = Clock::now();
     const bool changed = is_new(screen);
+    const bool labels_changed = labels_on_ && labels_.changes_by(now);
     if (changed) {
         render_pixels(screen, true, frame_);
         have_shown_ = true;
         shown_version_ = screen.version;
+        // Sight looks even while the labels are off, so that they are right when turned on.
+        labels_.see(screen, now);
     }
-    if (!changed && !needs_present_) return false;
+    if (!changed && !needs_present_ && !labels_changed) return false;
+    const PixelFrame* shown = &frame_;
+    if (labels_on_) {
+        labelled_frame_ = frame_;
+        labels_.draw(labelled_frame_, now);
+        shown = &labelled_frame_;
+    }
     if (paused_) {
-        paused_frame_ = frame_;
+        paused_frame_ = *shown;
         draw_paused(paused_frame_);
+        shown = &paused_frame_;
     }
-    present(paused_ ? paused_frame_ : frame_, window_lost_);
+    present(*shown, window_lost_);
     needs_present_ = window_lost_ = false;
     last_present_ = Clock::now();
     return true;

@@ -1,11 +1,13 @@
 // What a window shows, whichever way the picture reaches the display: the screen as pixels,
-// converted once for each change, and while the machine is paused the paused picture in its place.
+// converted once for each change, the labels over it when they are on, and while the machine is
+// paused the paused picture in its place.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 
 #include "pc/host_link.h"
+#include "host/labels.h"
 #include "host/render.h"
 
 namespace host {
@@ -21,7 +23,15 @@ public:
     // A black picture, until the first screen comes.
     void show_black() { present(frame_, true); }
     // Whether show would present.
-    bool would_show(const pc::ScreenView& screen) const { return needs_present_ || is_new(screen); }
+    bool would_show(const pc::ScreenView& screen) const {
+        return needs_present_ || is_new(screen) || (labels_on_ && labels_.changes_by(Clock::now()));
+    }
+    // The labels over the picture (never in screenshots: those are made from the screen).
+    void set_labels(bool on) {
+        labels_on_ = on;
+        needs_present_ = true;
+    }
+    bool labels() const { return labels_on_; }
     // The window lost its picture (exposed, resized): the next show presents it again.
     void invalidate() { needs_present_ = window_lost_ = true; }
     // The next show converts the screen again, even if it did not change.
@@ -41,6 +51,9 @@ protected:
 private:
     PixelFrame frame_{320, 200, std::vector<uint32_t>(320 * 200, 0xFF000000u)};  // black at first
     PixelFrame paused_frame_;
+    PixelFrame labelled_frame_;
+    Labels labels_;
+    bool labels_on_ = false;
     bool paused_ = false;
     bool have_shown_ = false;
     uint64_t shown_version_ = 0;

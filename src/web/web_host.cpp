@@ -66,10 +66,21 @@ void WebHost::pad_gone(int index) {
     pads_->disconnected(index);
 }
 
+void WebHost::set_labels(bool on) {
+    labels_on_ = on;
+    if (have_screen_) draw(screen_, true);
+}
+
 void WebHost::draw(const pc::ScreenView& screen, bool force) {
-    if (!force && drawn_ && screen.version == drawn_version_) return;
+    const auto now = Clock::now();
+    const bool labelled = labels_on_ && !scripted_;
+    if (!force && drawn_ && screen.version == drawn_version_ && !(labelled && labels_.changes_by(now))) return;
     // A scripted run is compared with the native screenshots, which show no cursor.
     host::render_pixels(screen, !scripted_, frame_);
+    if (!scripted_) {
+        if (!drawn_ || screen.version != drawn_version_) labels_.see(screen, now);
+        if (labelled) labels_.draw(frame_, now);
+    }
     rgba_.resize(frame_.argb.size() * 4);
     uint8_t* out = rgba_.data();
     for (const uint32_t pixel : frame_.argb) {
@@ -153,7 +164,11 @@ int WebHost::key(const char* code, bool down, bool repeat, bool alt) {
         keys_.up(key);
         return 1;
     }
-    return keys_.down(key, alt, repeat) == host::KeyFeed::Hotkey::fullscreen ? 2 : 1;
+    switch (keys_.down(key, alt, repeat)) {
+    case host::KeyFeed::Hotkey::fullscreen: return 2;
+    case host::KeyFeed::Hotkey::labels: set_labels(!labels_on_); return 1;
+    default: return 1;
+    }
 }
 
 }  // namespace web

@@ -12,6 +12,7 @@
 
 #include "host/host.h"
 #include "host/key_feed.h"
+#include "host/labels.h"
 #include "host/pacer.h"
 #include "host/pad_keys.h"
 #include "host/real_time_wait.h"
@@ -37,13 +38,18 @@ public:
     void diagnostic(const std::string& line) override;
 
     // A key of the page: 0 when the machine's keyboard has no such key, 1 when it went to the
-    // machine, 2 for Alt+Enter, which is the page's (full screen).
+    // machine (or was the host's own Alt+L, the labels on or off), 2 for Alt+Enter, which is the
+    // page's (full screen).
     int key(const char* code, bool down, bool repeat, bool alt);
     void release_all() { keys_.release_all(); }
     // A gamepad of the page as it stands: its buttons as bits in the standard mapping's order,
     // and its left stick across (-1 to 1). The first report of a gamepad connects it.
     void pad(int index, unsigned buttons, double stick);
     void pad_gone(int index);
+    // The labels over the picture (on by default; a scripted run, compared with the native
+    // screenshots, never shows them).
+    void set_labels(bool on);
+    bool labels() const { return labels_on_; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -57,6 +63,8 @@ private:
     bool have_screen_ = false;
     uint64_t drawn_version_ = 0;
     bool drawn_ = false;
+    host::Labels labels_;
+    bool labels_on_ = true;
     uint64_t copies_ = 0;
     Clock::time_point last_yield_ = Clock::now();
     host::PixelFrame frame_;

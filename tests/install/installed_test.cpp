@@ -91,9 +91,26 @@ TEST(Installed, TheLauncherWithAnotherMachineStartsTheGameAtOnce) {
     EXPECT_EQ(r.err.rfind("zorvane: cannot join 127.0.0.1:1: ", 0), 0u) << r.err;
 }
 
+// --computer goes to the game alone, with player 2's seat when no seat follows it; the intro
+// before it runs as always.
+TEST(Installed, TheLauncherHandsTheComputerToTheGameAlone) {
+    Player player("launcher-computer");
+    fs::create_symlink(tree.programs / "zorvane-play", player.here / "play");
+    player.here.write("keys.txt", "");
+    const std::string env = "env -u XDG_DATA_HOME HOME=" + scenario::quote(player.home.path.string());
+    const Result alone = scenario::run_executable(player.here, player.here / "play",
+                                                  {"--headless", "--computer", "--input", "keys.txt"}, env);
+    EXPECT_EQ(alone.status, 0) << alone.err;
+    const Result level = scenario::run_executable(player.here, player.here / "play",
+                                                  {"--headless", "--computer", "1:silly", "--input", "keys.txt"}, env);
+    EXPECT_EQ(level.status, 2);
+    EXPECT_EQ(level.err, "zorvane: --computer plays easy, normal or hard, not \"silly\"\n")
+        << "the intro never saw --computer";
+}
+
 TEST(Installed, TheDesktopEntriesAreValidAndNameWhatIsInstalled) {
     Folder here("desktop", false);
-    for (const char* entry : {"zorvane.desktop", "zorvane-setup.desktop"}) {
+    for (const char* entry : {"zorvane.desktop", "zorvane-setup.desktop", "zorvane-computer.desktop"}) {
         const fs::path file = tree.share / "applications" / entry;
         const Result r = scenario::run_executable(here, "desktop-file-validate", {file.string()});
         EXPECT_EQ(r.status, 0) << entry;
@@ -108,6 +125,9 @@ TEST(Installed, TheDesktopEntriesAreValidAndNameWhatIsInstalled) {
     EXPECT_NE(installed::file_bytes(tree.share / "applications/zorvane.desktop").find("\nExec=zorvane-play\n"),
               std::string::npos)
         << "playing starts with the intro";
+    const std::string alone = installed::file_bytes(tree.share / "applications/zorvane-computer.desktop");
+    EXPECT_NE(alone.find("\nName=Zorvane against the computer\n"), std::string::npos);
+    EXPECT_NE(alone.find("\nExec=zorvane-play --computer\n"), std::string::npos) << "playing alone starts the launcher";
 }
 
 // man reads the page without a warning, under each of its four names, and the page tells of

@@ -76,6 +76,7 @@ TEST(Package, HoldsTheGameInDebiansLayoutForGames) {
                                          "usr/share/games/zorvane/zorvane.kbd",
                                          "usr/share/applications/zorvane.desktop",
                                          "usr/share/applications/zorvane-setup.desktop",
+                                         "usr/share/applications/zorvane-computer.desktop",
                                          "usr/share/man/man6/zorvane.6.gz",
                                          "usr/share/man/man6/zrvsetup.6.gz",
                                          "usr/share/man/man6/zrvintro.6.gz",

@@ -70,7 +70,7 @@ inline void expect_layout(const Tree& tree) {
     EXPECT_EQ(file_bytes(tree.data / "zorvane.kbd"), file_bytes(fs::path(ZRV_DEFAULTS_DIR) / "zorvane.kbd"))
         << "the default keys, not a player's";
 
-    EXPECT_EQ(names_in(tree.share / "applications"), (std::set<std::string>{"zorvane.desktop", "zorvane-setup.desktop"}));
+    EXPECT_EQ(names_in(tree.share / "applications"), (std::set<std::string>{"zorvane.desktop", "zorvane-setup.desktop", "zorvane-computer.desktop"}));
     for (int size : icon_sizes) {
         const std::string n = std::to_string(size);
         Shot icon;

@@ -14,14 +14,15 @@ export function checkNativeFolder(dir) {
   }
 }
 
-// Runs `program` with the key script `script` until `until` ('' for its end); the screen at
-// the end as { width, height, rgba }, and the exit status.
-export function runNative(nativeDir, workDir, program, script, until) {
+// Runs `program` with the key script `script` until `until` ('' for its end), and any further
+// options; the screen at the end as { width, height, rgba }, and the exit status.
+export function runNative(nativeDir, workDir, program, script, until, more = []) {
   const dir = mkdtempSync(path.join(workDir, `${program}-`));
   for (const name of dataFiles) copyFileSync(path.join(nativeDir, name), path.join(dir, name));
   writeFileSync(path.join(dir, 'keys.txt'), script);
   const args = ['--headless', '--input', 'keys.txt', '--screen-out', 'screen.png', '--data-dir', '.'];
   if (until) args.push('--until', until);
+  args.push(...more);
   const run = spawnSync(path.resolve(nativeDir, program), args, { cwd: dir, encoding: 'utf8', timeout: 60000 });
   if (run.error) throw new Error(`native ${program}: ${run.error.message}`);
   return { status: run.status, stderr: run.stderr, screen: readPng(path.join(dir, 'screen.png')), dir };

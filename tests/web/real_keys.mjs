@@ -5,9 +5,10 @@ import { runNative } from './native.mjs';
 
 // The panel right of the arena shows each player's ship turned to its heading, player 1's in
 // the top half, and the bars of strength, fuel and charge, which stay put while nobody flies
-// or charges.
+// or charges. The page's labels name the bars above and left of them, where the game draws
+// nothing: the panel is compared without those places.
 const icon = (image, player) => region(image, 220, player === 1 ? 20 : 120, 280, player === 1 ? 75 : 175);
-const panel = (image) => region(image, 200, 0, 320, 200);
+const panel = (image) => region(image, 230, 20, 320, 100) + '/' + region(image, 230, 120, 320, 200);
 const whole = (image) => region(image, 0, 0, image.width, image.height);
 
 function check(condition, message) {

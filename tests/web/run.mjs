@@ -9,6 +9,7 @@ import { parseArgs } from 'node:util';
 
 import { launchBrowser } from './browser.mjs';
 import { checkNativeFolder } from './native.mjs';
+import { cases as computer } from './computer.mjs';
 import { cases as realKeys } from './real_keys.mjs';
 import { cases as sameFrames } from './same_frames.mjs';
 import { serve } from './server.mjs';
@@ -37,7 +38,7 @@ try {
   usage(error.message);
 }
 
-const chosen = [...sameFrames, ...realKeys].filter((c) => !options.only || c.name.includes(options.only));
+const chosen = [...sameFrames, ...realKeys, ...computer].filter((c) => !options.only || c.name.includes(options.only));
 if (chosen.length === 0) usage(`no case matches "${options.only}"`);
 
 const workDir = mkdtempSync(path.join(os.tmpdir(), 'zorvane-web-'));

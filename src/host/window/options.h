@@ -15,6 +15,7 @@ struct WindowOptions {
     enum class Renderer { chosen, gpu, software } renderer = Renderer::chosen;  // chosen: gpu where accelerated
     bool stats = false;  // copies and presents a second, and the intervals between presents, at the end
     int pad_player = 1;  // the player the first controller plays
+    bool labels = true;  // the players' numbers, the bars' names and who won, over the picture (Alt+L)
 };
 
 // The window's rows of the option table, filled into `into`.

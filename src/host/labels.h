@@ -1,0 +1,42 @@
+// Labels a person can read over the game's picture: "1" and "2" beside the ships, the bars'
+// names in the panel, and who won for a moment when a match ends. Taken from what sight sees on
+// the screen and drawn over the host's own copy of the picture, as the paused picture is; never
+// into video memory, so screenshots, --screen-out, --shots and recordings never hold them.
+#pragma once
+
+#include <chrono>
+
+#include "host/render.h"
+#include "pc/host_link.h"
+#include "sight/scene.h"
+
+namespace host {
+
+// The labels of one scene over its picture (320x200); `winner` 1 or 2 adds "Player N wins"
+// over the title, 0 none.
+void draw_labels(PixelFrame& frame, const sight::Scene& scene, int winner);
+
+// A host's labels: what sight saw on the screens the host showed, and who won the last match.
+class Labels {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr Clock::duration winner_shown = std::chrono::seconds(3);
+
+    // A screen the host is about to show.
+    void see(const pc::ScreenView& screen, Clock::time_point now);
+    // The labels over the picture of the screen last seen.
+    void draw(PixelFrame& frame, Clock::time_point now);
+    // Whether the labels drawn last are out of date by `now` (the winner's moment is over).
+    bool changes_by(Clock::time_point now) const { return drawn_winner_ && now >= winner_until_; }
+    const sight::Scene& scene() const { return scene_; }
+
+private:
+    sight::Sight sight_;
+    sight::Scene scene_;
+    int wins_[2] = {-1, -1};  // the counters the title showed last
+    int winner_ = 0;
+    Clock::time_point winner_until_{};
+    bool drawn_winner_ = false;
+};
+
+}  // namespace host
