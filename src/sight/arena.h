@@ -30,12 +30,21 @@ struct PixelList {
 };
 
 struct ArenaPixels {
-    PixelList ship, shell, blast;
+    // The ships' pixels as bits, a row of the arena in four words: most copies need no more
+    // than where they are. The list of them is made only when asked for (ship_pixels).
+    uint64_t ship_bits[200][4] = {};
+    int ship_rows_count = 0;  // rows with a ship pixel
+    PixelList ship;
+    bool ship_listed = false;
+    PixelList shell, blast;
     // Which columns and which rows hold a ship pixel, a bit each.
     uint64_t ship_columns[4] = {}, ship_rows[4] = {};
     bool ship_column(int x) const { return (ship_columns[x >> 6] >> (x & 63)) & 1; }
     bool ship_row(int y) const { return (ship_rows[y >> 6] >> (y & 63)) & 1; }
 };
+
+// The ships' pixels of the copy `arena` was gathered from, listed (once a copy).
+const PixelList& ship_pixels(const pc::ScreenView& screen, ArenaPixels& arena);
 
 void gather(const pc::ScreenView& screen, ArenaPixels& out);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <bit>
 #include <cstdlib>
 
 #include "sight/layout.h"
@@ -91,7 +92,7 @@ double distance2(float x0, float y0, float x1, float y1) {
 // Blast pixels count neither way: an explosion is drawn over the ships.
 struct Fit { int x = 0, y = 0, score = -1; };
 
-Fit fit(const pc::ScreenView& screen, const ArenaPixels& arena, ShipPicture& pic, const ShipPicture* above,
+Fit fit(const pc::ScreenView& screen, const PixelList& pixels, ShipPicture& pic, const ShipPicture* above,
         Fit above_at, const ShipPlaces& last, int player) {
     make_anchors(pic);
     Fit best;
@@ -101,7 +102,7 @@ Fit fit(const pc::ScreenView& screen, const ArenaPixels& arena, ShipPicture& pic
     for (int a : pic.anchors) {
         if (a < 0) continue;
         const Opaque& anchor = pic.opaque[a];
-        for (const Pixel& p : arena.ship) {
+        for (const Pixel& p : pixels) {
             if (p.v() != anchor.v) continue;
             const int bx = p.x() - anchor.dx, by = p.y() - anchor.dy;
             int score = 0, misses = 0;
@@ -128,19 +129,20 @@ Fit fit(const pc::ScreenView& screen, const ArenaPixels& arena, ShipPicture& pic
 
 }  // namespace
 
-void find_ships(const pc::ScreenView& screen, const ArenaPixels& arena, ShipPicture* const (&icons)[2],
+void find_ships(const pc::ScreenView& screen, ArenaPixels& arena, ShipPicture* const (&icons)[2],
                 const ShipPlaces& last, ShipPlaces& out) {
     out = ShipPlaces{};
     out.zoom = last.seen[0] ? last.zoom : 1;
-    if (arena.ship.empty() || icons[0]->empty() || icons[1]->empty()) return;
+    if (arena.ship_rows_count == 0 || icons[0]->empty() || icons[1]->empty()) return;
 
     const Gap gx = widest_gap([&](int x) { return arena.ship_column(x); });
     const Gap gy = widest_gap([&](int y) { return arena.ship_row(y); });
 
     if (gx.length == 0 && gy.length == 0) {
         // The ships touch: only at full scale, where their pictures fit exactly.
-        const Fit top = fit(screen, arena, *icons[1], nullptr, {}, last, 1);
-        const Fit under = top.score >= 0 ? fit(screen, arena, *icons[0], icons[1], top, last, 0) : Fit{};
+        const PixelList& pixels = ship_pixels(screen, arena);
+        const Fit top = fit(screen, pixels, *icons[1], nullptr, {}, last, 1);
+        const Fit under = top.score >= 0 ? fit(screen, pixels, *icons[0], icons[1], top, last, 0) : Fit{};
         out.zoom = 1;
         if (top.score >= 0) { out.seen[1] = true; out.x[1] = top.x; out.y[1] = top.y; }
         if (under.score >= 0) { out.seen[0] = true; out.x[0] = under.x; out.y[0] = under.y; }
@@ -151,26 +153,43 @@ void find_ships(const pc::ScreenView& screen, const ArenaPixels& arena, ShipPict
     const bool by_x = gx.length >= gy.length;
     const int split = by_x ? gx.start : gy.start;
     const Side group[2] = {{by_x, split, 0}, {by_x, split, 1}};
-    // Along the gap each ship's extent is the columns (or rows) on its side; across it, its
-    // pixels' rows (or columns), kept in registers.
+    // Along the gap each ship's extent is the columns (or rows) on its side; across it, the
+    // rows (or columns) its side of the bits reaches.
     Box box[2];
-    int across_lo[2] = {999, 999}, across_hi[2] = {-1, -1};
-    {
-        int lo0 = 999, hi0 = -1, lo1 = 999, hi1 = -1;
-        for (const Pixel& p : arena.ship) {
-            const int along = by_x ? p.x() : p.y(), across = by_x ? p.y() : p.x();
-            if (along >= split) { lo1 = std::min(lo1, across); hi1 = std::max(hi1, across); }
-            else { lo0 = std::min(lo0, across); hi0 = std::max(hi0, across); }
-        }
-        across_lo[0] = lo0; across_hi[0] = hi0; across_lo[1] = lo1; across_hi[1] = hi1;
-    }
     for (int g = 0; g < 2; ++g) {
         int lo = g == 0 ? 0 : split, hi = g == 0 ? split - 1 : arena_side - 1;
         const auto full = [&](int i) { return by_x ? arena.ship_column(i) : arena.ship_row(i); };
         while (lo < hi && !full(lo)) ++lo;
         while (hi > lo && !full(hi)) --hi;
-        if (by_x) box[g] = {lo, hi, across_lo[g], across_hi[g]};
-        else box[g] = {across_lo[g], across_hi[g], lo, hi};
+        int across_lo = 999, across_hi = -1;
+        if (by_x) {
+            // The columns on this side, as a mask of each row's four words.
+            uint64_t side[4];
+            for (int k = 0; k < 4; ++k) {
+                const int first = 64 * k;
+                uint64_t below = 0;  // bits of the columns left of the split in this word
+                if (split >= first + 64) below = ~0ull;
+                else if (split > first) below = (1ull << (split - first)) - 1;
+                side[k] = g == 0 ? below : ~below;
+            }
+            for (int y = 0; y < arena_side; ++y) {
+                const uint64_t* bits = arena.ship_bits[y];
+                if (((bits[0] & side[0]) | (bits[1] & side[1]) | (bits[2] & side[2]) | (bits[3] & side[3])) == 0) continue;
+                across_lo = std::min(across_lo, y);
+                across_hi = y;
+            }
+            box[g] = {lo, hi, across_lo, across_hi};
+        } else {
+            uint64_t columns[4] = {};
+            for (int y = lo; y <= hi; ++y)
+                for (int k = 0; k < 4; ++k) columns[k] |= arena.ship_bits[y][k];
+            for (int k = 0; k < 4; ++k)
+                if (columns[k] != 0) {
+                    across_lo = std::min(across_lo, 64 * k + std::countr_zero(columns[k]));
+                    across_hi = std::max(across_hi, 64 * k + 63 - std::countl_zero(columns[k]));
+                }
+            box[g] = {across_lo, across_hi, lo, hi};
+        }
     }
 
     // Each way of naming the two groups gives a scale and places; the better likeness wins.
@@ -209,15 +228,16 @@ void find_ships(const pc::ScreenView& screen, const ArenaPixels& arena, ShipPict
                    distance2(reading[k].x[1], reading[k].y[1], last.x[1], last.y[1]);
     int pick = d[1] < d[0] ? 1 : 0;
     if (!remembered || std::fabs(d[0] - d[1]) <= 40 * 40) {
+        const PixelList& pixels = ship_pixels(screen, arena);
         for (Reading& r : reading) {
             const Unzoom unzoom(r.zoom);
             r.score = 0;
             for (int g = 0; g < 2; ++g) {
                 const int player = g ^ static_cast<int>(&r - reading);
-                r.score += likeness(arena.ship, group[g], *icons[player], r.x[player], r.y[player], unzoom, r.zoom == 1);
+                r.score += likeness(pixels, group[g], *icons[player], r.x[player], r.y[player], unzoom, r.zoom == 1);
             }
         }
-        const int margin = static_cast<int>(arena.ship.size()) / 4 + 2;
+        const int margin = pixels.size() / 4 + 2;
         if (!remembered || std::abs(reading[0].score - reading[1].score) > margin)
             pick = reading[1].score > reading[0].score ? 1 : 0;
     }

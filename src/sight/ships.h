@@ -15,7 +15,7 @@ struct ShipPlaces {
 };
 
 // `last` is what the previous copy showed: it keeps the two apart when they look the same.
-void find_ships(const pc::ScreenView& screen, const ArenaPixels& arena, ShipPicture* const (&icons)[2],
+void find_ships(const pc::ScreenView& screen, ArenaPixels& arena, ShipPicture* const (&icons)[2],
                 const ShipPlaces& last, ShipPlaces& out);
 
 }  // namespace sight
