@@ -1,0 +1,107 @@
+// The browser module's entry points: the page starts a program and hands in its keys. All three
+// programs live in this one module and run on one machine, one at a time.
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/programs.h"
+#include "host/keyscript.h"
+#include "host/run_control.h"
+#include "web/web_host.h"
+
+namespace {
+
+constexpr const host::Program* programs[] = {&app::zorvane_program, &app::zrvsetup_program, &app::zrvintro_program};
+
+// The page's file system: the data that comes with the page, read-only for the programs, and
+// the folder they write in, which the page keeps for the player between visits.
+constexpr const char* data_folder = "/data";
+constexpr const char* keys_folder = "/keys";
+constexpr int host_error = 2;
+
+web::WebHost* running = nullptr;
+
+void say(const std::string& program, const std::string& line) { web::page_stderr(program + ": " + line); }
+
+}  // namespace
+
+extern "C" {
+
+// Runs a program to its end and gives its exit status. `script`: "" for the page's keys in real
+// time, or a key script's text for virtual time; `until`: "" or a stamp that ends the run.
+EMSCRIPTEN_KEEPALIVE int zrv_run(const char* program, const char* script, const char* until) {
+    const bool scripted = script && *script;
+    const host::Program* chosen = nullptr;
+    for (const host::Program* p : programs)
+        if (std::strcmp(p->name, program) == 0) chosen = p;
+    if (!chosen) {
+        say("zorvane", std::string("no program named \"") + program + "\"");
+        return host_error;
+    }
+    if (running) {
+        say(chosen->name, "another program is running");
+        return host_error;
+    }
+    host::Options options;
+    options.program = chosen->name;
+    std::vector<host::KeyEvent> events;
+    std::string error;
+    if (scripted && !host::parse_key_script(script, events, error)) {
+        say(chosen->name, "key script, " + error);
+        return host_error;
+    }
+    if (until && *until) {
+        host::Stamp stamp;
+        if (!host::parse_stamp(until, stamp)) {
+            say(chosen->name, host::stamp_error("until", until));
+            return host_error;
+        }
+        options.until = stamp;
+    }
+    pc::Settings settings{options.speed};
+    settings.drive = pc::Drive{keys_folder, {data_folder}};
+    ::mkdir(keys_folder, 0777);
+    options.pad_keys = host::pad_key_map(chosen->pads, settings.drive);
+    web::WebHost run_host(std::move(events), scripted);
+    host::RunControl control(run_host, options, nullptr);
+    run_host.start(options, error);
+    control.start(error);
+    running = &run_host;
+    std::string ended;
+    const int status = pc::run(control, settings, chosen->entry, &ended);
+    running = nullptr;
+    if (!ended.empty()) say(chosen->name, ended);
+    return status;
+}
+
+// A key of the page (KeyboardEvent.code): 0 when no program takes it or the machine's keyboard
+// has no such key, 1 when it went to the machine, 2 for Alt+Enter, which is the page's.
+EMSCRIPTEN_KEEPALIVE int zrv_key(const char* code, int down, int repeat, int alt) {
+    if (!running || !running->real_time()) return 0;
+    return running->key(code, down != 0, repeat != 0, alt != 0);
+}
+
+// A gamepad of the page (navigator.getGamepads, standard mapping): its buttons as bits in the
+// mapping's order and its left stick across in thousandths, reported as often as the page
+// likes; the same state again changes nothing.
+EMSCRIPTEN_KEEPALIVE void zrv_pad(int index, int buttons, int stick_thousandths) {
+    if (running && running->real_time()) running->pad(index, static_cast<unsigned>(buttons), stick_thousandths / 1000.0);
+}
+
+// A gamepad went away: what it held is let go.
+EMSCRIPTEN_KEEPALIVE void zrv_pad_gone(int index) {
+    if (running) running->pad_gone(index);
+}
+
+// The page lost the keyboard: every held key is let go.
+EMSCRIPTEN_KEEPALIVE void zrv_release_all() {
+    if (running) running->release_all();
+}
+
+}  // extern "C"
+
+// The page starts programs itself; nothing runs on loading.
+int main() { return 0; }
