@@ -55,6 +55,11 @@ int main(int argc, char** argv) {
         std::cerr << "zorvane-relay: cannot listen on " << options.bind << " port " << options.port << ": "
                   << e.code().message() << "\n";
         return 1;
+    } catch (const std::exception& e) {
+        // The system refused what the relay cannot do without (its randomness, memory): it stops
+        // and says why rather than carry on unsafely.
+        std::cerr << "zorvane-relay: " << e.what() << "\n";
+        return 1;
     }
     return 0;
 }

@@ -303,6 +303,17 @@ TEST(Relay, OptionsFaultsAreOneLineAndStatusTwo) {
     support::Process v({ZRV_RUN_DIR "/zorvane-relay", "--version"}, here.path, here.path / "out", here.path / "err");
     EXPECT_EQ(v.wait(10), 0);
     EXPECT_EQ(here.read("out"), "zorvane-relay " ZRV_VERSION "\n");
+    support::Process h({ZRV_RUN_DIR "/zorvane-relay", "--help"}, here.path, here.path / "out", here.path / "err");
+    EXPECT_EQ(h.wait(10), 0);
+    EXPECT_EQ(here.read("out").rfind("usage: zorvane-relay --site DIR", 0), 0u) << here.read("out");
+    // Another program holds the port: it says so and stops.
+    Relay first;
+    support::Process busy({ZRV_RUN_DIR "/zorvane-relay", "--site", ".", "--bind", "127.0.0.1", "--port",
+                           std::to_string(first.port)},
+                          here.path, here.path / "out", here.path / "err");
+    EXPECT_EQ(busy.wait(10), 1);
+    EXPECT_EQ(busy.err(), "zorvane-relay: cannot listen on 127.0.0.1 port " + std::to_string(first.port) +
+                              ": Address already in use\n");
 }
 
 }  // namespace
