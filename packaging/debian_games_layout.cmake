@@ -10,7 +10,14 @@ file(MAKE_DIRECTORY "${usr}/share/games")
 file(RENAME "${usr}/share/zorvane" "${usr}/share/games/zorvane")
 
 # The programs, stripped, lose the compiler's notes (.comment) too, as Debian's own strip does.
-foreach(program zorvane zrvsetup zrvintro)
+foreach(program zorvane zrvsetup zrvintro zorvane-relay)
   execute_process(COMMAND "${CPACK_ZRV_OBJCOPY}" --remove-section=.comment "${usr}/games/${program}"
                   COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
+
+# The relay's unit was made for /usr/bin and /usr/share/zorvane: it follows the move.
+set(unit "${usr}/lib/systemd/system/zorvane-relay.service")
+file(READ "${unit}" text)
+string(REPLACE "${CPACK_PACKAGING_INSTALL_PREFIX}/bin/zorvane-relay" "${CPACK_PACKAGING_INSTALL_PREFIX}/games/zorvane-relay" text "${text}")
+string(REPLACE "${CPACK_PACKAGING_INSTALL_PREFIX}/share/zorvane/site" "${CPACK_PACKAGING_INSTALL_PREFIX}/share/games/zorvane/site" text "${text}")
+file(WRITE "${unit}" "${text}")

@@ -9,11 +9,12 @@ set -euo pipefail
 # fonts (xfonts-base) let SDL draw its message box on the tests' virtual display.
 # "setup.sh play" installs only what building the programs needs; "setup.sh web" what building
 # the browser build and testing it in Debian's chromium need (playwright-core comes from npm and
-# downloads no browser).
+# downloads no browser). The relay's WebSocket and HTTP are Boost.Beast's, on Asio: Boost's
+# headers (libboost1.81-dev), nothing to link.
 case "${1:-}" in
-  play) packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev) ;;
+  play) packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev libboost1.81-dev) ;;
   web) packages=(cmake ninja-build emscripten binaryen node-acorn nodejs chromium) ;;
-  *) packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev
+  *) packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev libboost1.81-dev
                googletest libgtest-dev libbenchmark-dev xvfb xdotool libgl1-mesa-dri xfonts-base
                clang libclang-rt-14-dev llvm dpkg-dev file lintian desktop-file-utils man-db) ;;
 esac
