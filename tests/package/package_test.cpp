@@ -100,9 +100,10 @@ TEST(Package, HoldsTheGameInDebiansLayoutForGames) {
     }
 }
 
-// Every tag, the pedantic and the informative ones too, but the one the README explains: the
-// licence is also kept as it is, beside Debian's copyright file, as the plain install keeps it.
-TEST(Package, LintianFindsNothingButTheTagTheReadmeExplains) {
+// Every tag, the pedantic and the informative ones too, but the two the README explains: the
+// licence is also kept as it is, beside Debian's copyright file, as the plain install keeps it;
+// the relay's unit has no System V script, which could not give it systemd's sandbox.
+TEST(Package, LintianFindsNothingButTheTagsTheReadmeExplains) {
     const Result r = tool("lintian", {"--display-info", "--pedantic", "--tag-display-limit", "0", deb.string()});
     EXPECT_EQ(r.status, 0) << r.err;
     std::istringstream lines(r.out);
@@ -110,6 +111,9 @@ TEST(Package, LintianFindsNothingButTheTagTheReadmeExplains) {
 #ifndef ZRV_HARDENED
         if (line.rfind("I: zorvane: hardening-", 0) == 0) continue;  // the sanitizers' build
 #endif
+        if (line == "I: zorvane: package-supports-alternative-init-but-no-init.d-script "
+                    "[usr/lib/systemd/system/zorvane-relay.service]")
+            continue;
         EXPECT_EQ(line, "I: zorvane: extra-license-file [usr/share/doc/zorvane/LICENSE]");
     }
 }
