@@ -148,8 +148,10 @@ public:
     void end(Ending e) {
         if (ending_) return;
         ending_ = e;
-        // What waits is of no use to a client being closed; only the message on its way stays.
-        while (queue_.size() > (writing_ ? 1u : 0u)) {
+        // The one left behind still gets what the other sent before leaving: its last rounds
+        // and its word on why it stopped come before the close. To any other client being
+        // closed what waits is of no use; only the message on its way stays.
+        while (e != Ending::other_left && queue_.size() > (writing_ ? 1u : 0u)) {
             queued_ -= queue_.back().first->size();
             queue_.pop_back();
         }

@@ -182,6 +182,19 @@ TEST(Relay, OneGoneIsToldToTheOtherWithinFiveSeconds) {
         EXPECT_LT(seconds_since(t), 1.0) << "a closed socket is seen at once";
     }
     {
+        // What the leaver sent just before it went reaches the other first: its last rounds and
+        // its word on why it stopped, which the other would otherwise never see.
+        Pair p(relay);
+        for (int i = 0; i < 16; ++i) ASSERT_TRUE(p.second->send("last " + std::to_string(i) + std::string(60000, '.')));
+        p.second->drop();
+        for (int i = 0; i < 16; ++i) {
+            const Received r = p.first.read();
+            ASSERT_EQ(r.kind, K::binary) << "message " << i << ": " << describe(r);
+            ASSERT_EQ(r.data.substr(0, r.data.find('.')), "last " + std::to_string(i));
+        }
+        expect_closed(p.first, 4005, "the other player left", "after the leaver's last messages", 2);
+    }
+    {
         // One that stops answering (its machine hangs, its network goes): it never reads again,
         // so the relay's pings go unanswered.
         Pair p(relay);
