@@ -1,0 +1,37 @@
+// How the relay ends a WebSocket: the close codes and the reasons the clients show as they are.
+// The numbers are part of the protocol (README.md): a code keeps its meaning once given.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace relay {
+
+enum class Ending : std::uint16_t {
+    no_such_room = 4001,
+    room_full = 4002,
+    too_many_rooms_from_address = 4003,
+    relay_full = 4004,
+    other_left = 4005,
+    idle = 4006,
+    too_large = 4007,
+    protocol_error = 4008,
+    too_slow = 4009,
+};
+
+constexpr std::string_view reason(Ending e) {
+    switch (e) {
+    case Ending::no_such_room: return "no such room (it may have closed)";
+    case Ending::room_full: return "the room is full";
+    case Ending::too_many_rooms_from_address: return "too many rooms from your address";
+    case Ending::relay_full: return "the relay is full";
+    case Ending::other_left: return "the other player left";
+    case Ending::idle: return "the room was idle too long";
+    case Ending::too_large: return "message too large";
+    case Ending::protocol_error: return "protocol error";
+    case Ending::too_slow: return "the connection could not keep up";
+    }
+    return "protocol error";
+}
+
+}  // namespace relay

@@ -1,0 +1,112 @@
+#include "relay/rooms.h"
+
+#include <utility>
+
+namespace relay {
+
+namespace {
+
+Action end(Connection to, Ending e) { return Action{Action::Kind::end, to, 0, {}, e}; }
+Action text(Connection to, std::string t) { return Action{Action::Kind::text, to, 0, std::move(t), {}}; }
+
+}  // namespace
+
+Rooms::Rooms(Limits limits, NameSource names) : limits_(limits), names_(std::move(names)) {}
+
+std::size_t Rooms::rooms_from(std::string_view address) const {
+    const auto it = per_address_.find(address);
+    return it == per_address_.end() ? 0 : it->second;
+}
+
+std::vector<Action> Rooms::opened(Connection c, std::string_view address, const Ask& ask, Millis now) {
+    // 0 is no connection; one connection opens once, and a second word from it changes nothing.
+    if (c == 0 || seats_.count(c)) return {};
+    switch (ask.kind) {
+    case Ask::Kind::unclear: return {end(c, Ending::protocol_error)};
+    case Ask::Kind::new_room: {
+        if (rooms_.size() >= limits_.max_rooms) return {end(c, Ending::relay_full)};
+        if (rooms_from(address) >= limits_.max_rooms_per_address) return {end(c, Ending::too_many_rooms_from_address)};
+        std::string name = names_();
+        // Sixty random bits do not repeat among a relay's rooms in practice; a source that does
+        // repeat must not put two players in someone else's room.
+        for (int tries = 0; rooms_.count(name) && tries < 4; ++tries) name = names_();
+        if (rooms_.count(name)) return {end(c, Ending::relay_full)};
+        rooms_.emplace(name, Room{std::string(address), c, 0, now});
+        seats_.emplace(c, Seat{name});
+        ++per_address_[std::string(address)];
+        return {text(c, "room " + name)};
+    }
+    case Ask::Kind::join: {
+        const auto it = rooms_.find(ask.room);
+        if (it == rooms_.end()) return {end(c, Ending::no_such_room)};
+        Room& room = it->second;
+        if (room.second != 0) return {end(c, Ending::room_full)};
+        room.second = c;
+        room.last = now;
+        seats_.emplace(c, Seat{it->first});
+        return {text(room.first, "paired 1"), text(c, "paired 2")};
+    }
+    }
+    return {end(c, Ending::protocol_error)};
+}
+
+std::vector<Action> Rooms::message(Connection c, bool is_text, std::size_t size, Millis now) {
+    std::vector<Action> out;
+    const auto seat = seats_.find(c);
+    if (seat == seats_.end()) return out;
+    const std::string name = seat->second.room;
+    Room& room = rooms_.at(name);
+    if (size > limits_.max_message) {
+        close_room(name, c, Ending::too_large, Ending::other_left, out);
+    } else if (is_text || room.second == 0) {
+        // Text is the relay's alone to send, and a room that waits has nobody to pass bytes to.
+        close_room(name, c, Ending::protocol_error, Ending::other_left, out);
+    } else {
+        room.last = now;
+        out.push_back(Action{Action::Kind::forward, room.first == c ? room.second : room.first, c, {}, {}});
+    }
+    return out;
+}
+
+std::vector<Action> Rooms::too_slow(Connection c) {
+    std::vector<Action> out;
+    const auto seat = seats_.find(c);
+    if (seat != seats_.end()) close_room(std::string(seat->second.room), c, Ending::too_slow, Ending::other_left, out);
+    return out;
+}
+
+std::vector<Action> Rooms::gone(Connection c) {
+    std::vector<Action> out;
+    const auto seat = seats_.find(c);
+    if (seat == seats_.end()) return out;
+    close_room(std::string(seat->second.room), c, Ending::other_left, Ending::other_left, out);
+    // The one gone hears nothing more.
+    std::erase_if(out, [c](const Action& a) { return a.to == c; });
+    return out;
+}
+
+std::vector<Action> Rooms::tick(Millis now) {
+    std::vector<Action> out;
+    std::vector<std::string> idle;
+    for (const auto& [name, room] : rooms_)
+        if (now - room.last >= limits_.idle) idle.push_back(name);
+    for (const std::string& name : idle) close_room(name, rooms_.at(name).first, Ending::idle, Ending::idle, out);
+    return out;
+}
+
+void Rooms::close_room(const std::string& name, Connection cause, Ending cause_ending, Ending other_ending,
+                       std::vector<Action>& out) {
+    const auto it = rooms_.find(name);
+    if (it == rooms_.end()) return;
+    const Room room = it->second;
+    rooms_.erase(it);
+    for (Connection c : {room.first, room.second}) {
+        if (c == 0) continue;
+        seats_.erase(c);
+        out.push_back(end(c, c == cause ? cause_ending : other_ending));
+    }
+    const auto count = per_address_.find(room.creator_address);
+    if (count != per_address_.end() && --count->second == 0) per_address_.erase(count);
+}
+
+}  // namespace relay

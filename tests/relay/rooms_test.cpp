@@ -1,0 +1,149 @@
+// The rooms as pure code: what each event leads to, with names from a counter.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "relay/rooms.h"
+
+namespace {
+
+using namespace relay;
+using K = Action::Kind;
+
+Ask fresh() { return {Ask::Kind::new_room, {}}; }
+Ask join(const std::string& room) { return {Ask::Kind::join, room}; }
+
+struct Fixture {
+    explicit Fixture(Limits l = {}) : rooms(l, [this] { return "r" + std::to_string(++made); }) {}
+    int made = 0;
+    Rooms rooms;
+};
+
+std::string show(const std::vector<Action>& actions) {
+    std::string s;
+    for (const Action& a : actions) {
+        if (!s.empty()) s += "; ";
+        switch (a.kind) {
+        case K::text: s += std::to_string(a.to) + " <- \"" + a.text + "\""; break;
+        case K::forward: s += std::to_string(a.from) + " -> " + std::to_string(a.to); break;
+        case K::end: s += std::to_string(a.to) + " ends " + std::to_string(static_cast<int>(a.ending)); break;
+        }
+    }
+    return s;
+}
+
+TEST(Rooms, TwoArePairedAndTheirBinaryMessagesPassBothWays) {
+    Fixture f;
+    EXPECT_EQ(show(f.rooms.opened(1, "a", fresh(), 0)), "1 <- \"room r1\"");
+    EXPECT_EQ(show(f.rooms.opened(2, "b", join("r1"), 5)), "1 <- \"paired 1\"; 2 <- \"paired 2\"");
+    EXPECT_EQ(show(f.rooms.message(1, false, 36, 10)), "1 -> 2");
+    EXPECT_EQ(show(f.rooms.message(2, false, 65536, 10)), "2 -> 1");
+    EXPECT_EQ(show(f.rooms.message(2, false, 0, 10)), "2 -> 1") << "an empty message is still one";
+    EXPECT_EQ(f.rooms.rooms(), 1u);
+    EXPECT_EQ(f.rooms.connections(), 2u);
+}
+
+// Each fault ends the room: the one who made it hears its reason, the other that it left.
+TEST(Rooms, FaultsEndTheRoomWithTheirReasons) {
+    struct Case {
+        const char* what;
+        bool paired;
+        bool text;
+        std::size_t size;
+        const char* ends;
+    } cases[] = {
+        {"text after pairing", true, true, 5, "2 ends 4008; 1 ends 4005"},
+        {"binary before pairing", false, false, 5, "2 ends 4008"},
+        {"text before pairing", false, true, 5, "2 ends 4008"},
+        {"too large", true, false, 64 * 1024 + 1025, "2 ends 4007; 1 ends 4005"},
+        {"too large text", true, true, 1 << 30, "2 ends 4007; 1 ends 4005"},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.rooms.opened(2, "a", fresh(), 0);
+        if (c.paired) f.rooms.opened(1, "b", join("r1"), 0);
+        EXPECT_EQ(show(f.rooms.message(2, c.text, c.size, 1)), c.ends) << c.what;
+        EXPECT_EQ(f.rooms.rooms(), 0u) << c.what;
+        EXPECT_EQ(f.rooms.connections(), 0u) << c.what;
+        EXPECT_EQ(f.rooms.rooms_from("a"), 0u) << c.what;
+        EXPECT_EQ(show(f.rooms.message(2, false, 1, 2)), "") << c.what << ": an ended connection is forgotten";
+        EXPECT_EQ(show(f.rooms.gone(2)), "") << c.what;
+    }
+}
+
+TEST(Rooms, JoinsThatFindNoPlaceAreRefused) {
+    Fixture f;
+    f.rooms.opened(1, "a", fresh(), 0);
+    f.rooms.opened(2, "b", join("r1"), 0);
+    EXPECT_EQ(show(f.rooms.opened(3, "c", join("r1"), 0)), "3 ends 4002");
+    EXPECT_EQ(show(f.rooms.opened(4, "c", join("r9"), 0)), "4 ends 4001");
+    EXPECT_EQ(show(f.rooms.opened(5, "c", join(""), 0)), "5 ends 4001");
+    EXPECT_EQ(show(f.rooms.opened(6, "c", Ask{}, 0)), "6 ends 4008");
+    EXPECT_EQ(show(f.rooms.message(1, false, 1, 0)), "1 -> 2") << "the room is as it was";
+    // A room that has ended is unknown, so its name cannot be joined again.
+    f.rooms.gone(2);
+    EXPECT_EQ(show(f.rooms.opened(7, "c", join("r1"), 0)), "7 ends 4001");
+}
+
+TEST(Rooms, OneGoneTellsTheOtherAtOnce) {
+    Fixture f;
+    f.rooms.opened(1, "a", fresh(), 0);
+    f.rooms.opened(2, "b", join("r1"), 0);
+    EXPECT_EQ(show(f.rooms.gone(1)), "2 ends 4005");
+    EXPECT_EQ(show(f.rooms.gone(2)), "");
+    // Gone while waiting: the room goes too, and its address may make another.
+    f.rooms.opened(3, "a", fresh(), 0);
+    EXPECT_EQ(show(f.rooms.gone(3)), "");
+    EXPECT_EQ(f.rooms.rooms(), 0u);
+    EXPECT_EQ(f.rooms.rooms_from("a"), 0u);
+}
+
+TEST(Rooms, ASlowReaderIsDroppedAndTheOtherTold) {
+    Fixture f;
+    f.rooms.opened(1, "a", fresh(), 0);
+    f.rooms.opened(2, "b", join("r1"), 0);
+    EXPECT_EQ(show(f.rooms.too_slow(2)), "1 ends 4005; 2 ends 4009");
+}
+
+TEST(Rooms, RoomsAreBoundedInAllAndPerAddress) {
+    Limits l;
+    l.max_rooms = 3;
+    l.max_rooms_per_address = 2;
+    Fixture f(l);
+    EXPECT_EQ(show(f.rooms.opened(1, "a", fresh(), 0)), "1 <- \"room r1\"");
+    EXPECT_EQ(show(f.rooms.opened(2, "a", fresh(), 0)), "2 <- \"room r2\"");
+    EXPECT_EQ(show(f.rooms.opened(3, "a", fresh(), 0)), "3 ends 4003");
+    // Joining is not making: the address may still join another's room.
+    EXPECT_EQ(show(f.rooms.opened(4, "b", fresh(), 0)), "4 <- \"room r3\"");
+    EXPECT_EQ(show(f.rooms.opened(5, "a", join("r3"), 0)), "4 <- \"paired 1\"; 5 <- \"paired 2\"");
+    EXPECT_EQ(show(f.rooms.opened(6, "c", fresh(), 0)), "6 ends 4004");
+    // A room ended gives its place back, in all and to its address.
+    f.rooms.gone(1);
+    EXPECT_EQ(f.rooms.rooms_from("a"), 1u);
+    EXPECT_EQ(show(f.rooms.opened(7, "a", fresh(), 0)), "7 <- \"room r4\"");
+}
+
+TEST(Rooms, AnIdleRoomIsClosedAndMessagesKeepOneOpen) {
+    Limits l;
+    l.idle = 1000;
+    Fixture f(l);
+    f.rooms.opened(1, "a", fresh(), 0);      // waits from 0
+    f.rooms.opened(2, "a", fresh(), 500);    // waits from 500
+    f.rooms.opened(3, "b", join("r2"), 600);  // paired at 600
+    EXPECT_EQ(show(f.rooms.tick(999)), "");
+    EXPECT_EQ(show(f.rooms.tick(1000)), "1 ends 4006");
+    f.rooms.message(2, false, 36, 1500);
+    EXPECT_EQ(show(f.rooms.tick(2400)), "") << "a message either way is activity";
+    EXPECT_EQ(show(f.rooms.tick(2500)), "2 ends 4006; 3 ends 4006");
+    EXPECT_EQ(f.rooms.connections(), 0u);
+}
+
+TEST(Rooms, ARepeatedNameNeverPutsAStrangerInARoom) {
+    Rooms rooms({}, [] { return std::string("same"); });
+    rooms.opened(1, "a", fresh(), 0);
+    EXPECT_EQ(show(rooms.opened(2, "b", fresh(), 0)), "2 ends 4004");
+    EXPECT_EQ(rooms.rooms(), 1u);
+}
+
+}  // namespace
