@@ -174,7 +174,13 @@ const OptionRow option_rows[] = {
          o.lockstep = Options::Lockstep::join;
          return o.lockstep_address = v, true;
      }},
-    {"--delay", "N", every_host, "with --host: copies between a key and the copy both machines\ndeliver it at (default 3)",
+    {"--room", "URL", every_host,
+     "play with another machine through a relay: join the room of a\nlink http://HOST:PORT/?room=NAME, or make one with http://HOST:PORT/",
+     [](Options& o, const std::string& v, std::string&) {
+         o.lockstep = Options::Lockstep::room;
+         return o.lockstep_address = v, true;
+     }},
+    {"--delay", "N", every_host, "with --host, or --room making a room: copies between a key and the copy both machines\ndeliver it at (default 3)",
      [](Options& o, const std::string& v, std::string& error) {
          uint64_t n = 0;
          if (!parse_count(v, n) || n > 100) {
@@ -310,7 +316,10 @@ ParseResult parse_options(int argc, const char* const* argv) {
         return std::any_of(given.begin(), given.end(), [&](const OptionRow* row) { return std::string(row->name) == name; });
     };
     if (named("--host") && named("--join")) r.error = "--host and --join do not go together: one machine waits, the other joins";
-    if (o.delay && o.lockstep != Options::Lockstep::listen) r.error = "--delay is the host's to choose: it needs --host";
+    if ((named("--host") || named("--join")) && named("--room"))
+        r.error = "--room does not go with --host or --join: the relay stands between the machines";
+    if (o.delay && (o.lockstep == Options::Lockstep::none || o.lockstep == Options::Lockstep::join))
+        r.error = "--delay is the host's to choose: it needs --host";
     return r;
 }
 

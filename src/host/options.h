@@ -52,9 +52,10 @@ struct Options {
     std::string text_out;
     bool any_key_ends = false;  // the first key pressed ends the run, and is not handed in
     // two machines in lockstep (src/net): --host [PORT] waits for the other, --join HOST[:PORT]
-    // joins it, and the host's --delay N is the input delay of both, in copies
-    enum class Lockstep { none, listen, join } lockstep = Lockstep::none;
-    std::string lockstep_address;  // the port to wait on ("" for the default), or the machine to join
+    // joins it, and the host's --delay N is the input delay of both, in copies; or
+    // it; --room URL meets the other through a relay, whose link says which side this one is
+    enum class Lockstep { none, listen, join, room } lockstep = Lockstep::none;
+    std::string lockstep_address;  // the port to wait on ("" for the default), the machine to join, or the link
     std::optional<unsigned> delay;
 };
 

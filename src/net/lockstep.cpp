@@ -60,10 +60,14 @@ LockstepHost::~LockstepHost() = default;
 
 bool LockstepHost::start(const host::Options& options, std::string& error) {
     program_ = options.program;
-    const bool listening = options.lockstep == host::Options::Lockstep::listen;
+    bool listening = options.lockstep == host::Options::Lockstep::listen;
     std::vector<SharedFile> files;
     unsigned delay = options.delay.value_or(default_delay);
-    if (listening ? !listen(options, files, error) : !join(options, files, delay, error)) return false;
+    if (options.lockstep == host::Options::Lockstep::room) {
+        if (!meet_in_room(options, listening, files, delay, error)) return false;
+    } else if (listening ? !listen(options, files, error) : !join(options, files, delay, error)) {
+        return false;
+    }
     const int seat = listening ? 0 : 1;
     std::vector<uint8_t> bindings;
     for (const SharedFile& file : files)
@@ -73,7 +77,8 @@ bool LockstepHost::start(const host::Options& options, std::string& error) {
     round_ns_ = std::llround(1e9 / (settings_.speed > 0 ? settings_.speed : nominal_speed));
     host::Options inner_options = options;
     inner_options.speed = settings_.speed;
-    if (!inner_->start(inner_options, error)) return false;
+    if (!inner_started_ && !inner_->start(inner_options, error)) return false;
+    inner_started_ = true;
     for (const Round& r : rounds_.opening())
         if (!peer_.send(r, error)) return false;
     return true;
@@ -99,6 +104,11 @@ bool LockstepHost::listen(const host::Options& options, std::vector<SharedFile>&
                  program_.c_str(), listener_.port(), program_.c_str(), listener_.port());
     do peer_ = listener_.accept(-1);
     while (!peer_.open());
+    return greet_joiner(options, files, peer_.peer_name(), error);
+}
+
+bool LockstepHost::greet_joiner(const host::Options& options, const std::vector<SharedFile>& files, const std::string& who,
+                                std::string& error) {
     const Hello mine = hello_of(Role::listen, program_);
     Message m;
     if (!peer_.send(mine, error) || !next_message(m, error)) return false;
@@ -107,7 +117,7 @@ bool LockstepHost::listen(const host::Options& options, std::vector<SharedFile>&
     if (!agree(mine, *theirs, error)) return false;
     const Setup setup{settings_.speed, static_cast<uint8_t>(std::min(options.delay.value_or(default_delay), most_delay))};
     if (!welcome(setup, files, [&](const Message& w) { return peer_.send(w, error); })) return false;
-    std::fprintf(stderr, "%s: %s joined; this machine plays player 1\n", program_.c_str(), peer_.peer_name().c_str());
+    std::fprintf(stderr, "%s: %s joined; this machine plays player 1\n", program_.c_str(), who.c_str());
     return true;
 }
 
@@ -116,7 +126,11 @@ bool LockstepHost::join(const host::Options& options, std::vector<SharedFile>& f
     if (!parse_address(options.lockstep_address, to, error)) return false;
     const auto deadline = Clock::now() + join_limit;
     if (!connect_to(to, deadline, peer_, error)) return false;
-    const std::string where = to.host + ":" + std::to_string(to.port);
+    return greet_host(to.host + ":" + std::to_string(to.port), deadline, files, delay, error);
+}
+
+bool LockstepHost::greet_host(const std::string& where, Clock::time_point deadline, std::vector<SharedFile>& files,
+                              unsigned& delay, std::string& error) {
     Message m;
     Connection::Got got = Connection::Got::nothing;
     while (got == Connection::Got::nothing && Clock::now() < deadline) got = peer_.receive(m, slice_ms, error);
@@ -274,6 +288,7 @@ int64_t LockstepHost::wait_for_key(const pc::BusPoint& at) {
 void LockstepHost::copied(const pc::ScreenView& screen, const pc::BusPoint& at) {
     screen_ = screen;
     have_screen_ = true;
+    if (watcher_.copied) watcher_.copied(at.copies, screen_hash(screen));
     inner_->copied(screen, at);
 }
 

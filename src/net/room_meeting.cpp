@@ -1,0 +1,64 @@
+// --room: the two machines meet in a relay's room instead of at one's port. Which side a machine
+// plays comes from the link: one that names no room makes it and waits there as --host does,
+// one that names a room joins it. The handshake that follows is the same as over TCP.
+#include <cstdio>
+
+#include "net/lockstep.h"
+#include "net/room.h"
+
+namespace net {
+
+namespace {
+
+constexpr auto answer_limit = std::chrono::seconds(4);
+constexpr int64_t waiting_slice_ns = 50'000'000;
+
+struct Discard final : pc::KeySink {
+    void key_byte(uint8_t) override {}
+};
+
+}  // namespace
+
+bool LockstepHost::meet_in_room(const host::Options& options, bool& listening, std::vector<SharedFile>& files,
+                                unsigned& delay, std::string& error) {
+    RoomLink link;
+    if (!parse_room_link(options.lockstep_address, link, error)) return false;
+    const bool making = link.room.empty();
+    if (options.delay && !making)
+        return error = "--delay is the first player's to choose: it needs a link that names no room", false;
+    if (making && !read_shared_files(settings_.drive, file_names_, files, error)) return false;
+
+    RoomWait wait;
+    std::string waiting_line;
+    wait.made = [&](const std::string& shared) {
+        waiting_line = "waiting for the other player; the link to share: " + shared;
+        std::fprintf(stderr, "%s: %s\n", program_.c_str(), waiting_line.c_str());
+        if (watcher_.made) watcher_.made(shared);
+        // In a window the wait is shown, with the link, until the other player comes.
+        if (!inner_->real_time()) return;
+        host::Options inner_options = options;
+        inner_options.speed = settings_.speed;
+        inner_started_ = inner_->start(inner_options, error);
+        if (inner_started_) inner_->screen_changed(notice(waiting_line));
+    };
+    wait.waiting = [&](std::string& why) {
+        if (!inner_started_) return why.empty();
+        try {
+            inner_->wait(pc::WaitKind::delay, pc::BusPoint{pc::BusKind{}, 0, 0, 0}, waiting_slice_ns);
+            Discard early;  // keys pressed before the match belong to nobody's round
+            inner_->pump(pc::BusPoint{pc::BusKind{}, 0, 0, 0}, early);
+        } catch (const pc::RunEnd&) {
+            return why = "the window was closed before the other player came", false;
+        }
+        return true;
+    };
+    int player = 0;
+    if (!enter_room(link, wait, peer_, player, error)) return false;
+    if (!error.empty()) return false;  // the window could not open
+    if (watcher_.paired) watcher_.paired(player);
+    listening = player == 1;
+    if (listening) return greet_joiner(options, files, "the other player (through " + peer_.peer_name() + ")", error);
+    return greet_host("the room", Clock::now() + answer_limit, files, delay, error);
+}
+
+}  // namespace net
