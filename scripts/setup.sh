@@ -10,9 +10,9 @@ set -euo pipefail
 # the browser build and testing it in Debian's chromium need (playwright-core comes from npm and
 # downloads no browser).
 case "${1:-}" in
-  play) packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev) ;;
+  play) packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev libboost1.81-dev) ;;
   web) packages=(cmake ninja-build emscripten binaryen node-acorn nodejs chromium) ;;
-  *) packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev
+  *) packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev libboost1.81-dev
                googletest libgtest-dev libbenchmark-dev xvfb xdotool libgl1-mesa-dri
                clang libclang-rt-14-dev llvm dpkg-dev file lintian desktop-file-utils man-db) ;;
 esac

@@ -111,7 +111,9 @@ bool LockstepHost::greet_joiner(const host::Options& options, const std::vector<
                                 std::string& error) {
     const Hello mine = hello_of(Role::listen, program_);
     Message m;
+    const auto greeted = Clock::now();
     if (!peer_.send(mine, error) || !next_message(m, error)) return false;
+    if (watcher_.round_trip) watcher_.round_trip(std::chrono::duration<double, std::milli>(Clock::now() - greeted).count());
     const auto* theirs = std::get_if<Hello>(&m);
     if (!theirs) return error = "the machine that joined did not greet this one", false;
     if (!agree(mine, *theirs, error)) return false;

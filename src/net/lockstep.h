@@ -28,6 +28,9 @@ namespace net {
 struct RoomWatcher {
     std::function<void(const std::string& link)> made;  // the link to share
     std::function<void(int player)> paired;             // the other player is in
+    // The first player's greeting and the answer to it, in milliseconds: the round trip
+    // between the two through the relay.
+    std::function<void(double ms)> round_trip;
     // Every whole-screen copy with its hash, for a test to compare with another run.
     std::function<void(uint64_t copies, uint64_t hash)> copied;
 };
