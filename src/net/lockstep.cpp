@@ -189,7 +189,7 @@ void LockstepHost::play_round(const pc::BusPoint& at, bool waiting, pc::KeySink&
     const bool idle = waiting && !inner_->keys_while_waiting(at);
     const Round mine = rounds_.begin(here, pending_, idle);
     std::string error;
-    if (!peer_.send(mine, error)) fail(error);
+    if (!peer_.send(mine, error)) fail(their_run_ended_ ? "the other machine's run ended before this one's" : error);
     wait_for_theirs(at);
     std::vector<uint8_t> delivered;
     switch (rounds_.deliver(waiting, delivered, error)) {
@@ -319,7 +319,19 @@ void LockstepHost::finished(const pc::ScreenView& screen) {
         peer_.send(Bye{}, ignored, milliseconds(100));
     }
     // After a failure nothing is left for the other machine to read, and it may be gone.
-    if (failure_.empty()) peer_.close_gently(linger);
+    if (failure_.empty()) {
+        // A relay ends the other side's room once this one leaves, and what it still holds for
+        // it may go with it: this machine leaves only once the other has said its run ended too.
+        const auto end = Clock::now() + linger;
+        Message m;
+        std::string ignored;
+        while (!their_run_ended_ && Clock::now() < end) {
+            const Connection::Got got = peer_.receive(m, slice_ms, ignored);
+            if (got == Connection::Got::failed) break;
+            if (got == Connection::Got::message && std::holds_alternative<Bye>(m)) their_run_ended_ = true;
+        }
+        peer_.close_gently(linger);
+    }
     peer_.close();
     listener_.close();
     // A window says why before it closes, as it does with a program's last text screen.

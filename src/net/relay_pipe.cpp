@@ -84,10 +84,14 @@ Pipe::Read RelayPipe::text(std::string& out, int timeout_ms, std::string& error)
 }
 
 bool RelayPipe::write(const uint8_t* data, std::size_t size, Clock::time_point deadline, std::string& error) {
-    if (ended_) return error = end_line_, false;
+    // While what the other machine sent before it went is still unread, its end is not news
+    // yet: over TCP too, a write to a machine that has gone seems to succeed for a while. What
+    // this one writes then reaches nobody, and reading tells the end in its turn.
+    const auto unread_left = [&] { return ended_ && !inbox_.empty(); };
+    if (ended_) return unread_left() || (error = end_line_, false);
     for (std::size_t at = 0; at < size;) {
         const std::size_t n = std::min(most_relay_message, size - at);
-        if (!send_binary(data + at, n, deadline, error)) return false;
+        if (!send_binary(data + at, n, deadline, error)) return unread_left();
         at += n;
     }
     return true;

@@ -10,6 +10,7 @@ import { parseArgs } from 'node:util';
 import { launchBrowser } from './browser.mjs';
 import { checkNativeFolder } from './native.mjs';
 import { cases as realKeys } from './real_keys.mjs';
+import { cases as rooms } from './rooms.mjs';
 import { cases as sameFrames } from './same_frames.mjs';
 import { serve } from './server.mjs';
 
@@ -37,7 +38,7 @@ try {
   usage(error.message);
 }
 
-const chosen = [...sameFrames, ...realKeys].filter((c) => !options.only || c.name.includes(options.only));
+const chosen = [...sameFrames, ...realKeys, ...rooms].filter((c) => !options.only || c.name.includes(options.only));
 if (chosen.length === 0) usage(`no case matches "${options.only}"`);
 
 const workDir = mkdtempSync(path.join(os.tmpdir(), 'zorvane-web-'));
@@ -82,6 +83,17 @@ for (const [n, testCase] of chosen.entries()) {
       return page;
     },
   };
+  // A case with pages of several players opens contexts of its own, and may start programs.
+  const extraContexts = [], cleanups = [];
+  env.site = site;
+  env.newContextPage = async () => {
+    const own = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+    extraContexts.push(own);
+    const page = await own.newPage();
+    page.on('pageerror', (error) => console.log(`    page error: ${error.message}`));
+    return page;
+  };
+  env.cleanup = (what) => cleanups.push(what);
   const t0 = Date.now();
   try {
     await bounded(testCase.run(env), testCase.timeout, 'the case');
@@ -91,6 +103,8 @@ for (const [n, testCase] of chosen.entries()) {
     console.log(`not ok ${n + 1} - ${testCase.name}\n    ${String(error.stack ?? error).split('\n').join('\n    ')}`);
   } finally {
     await context.close().catch(() => {});
+    for (const own of extraContexts) await own.close().catch(() => {});
+    for (const what of cleanups) what();
   }
 }
 
