@@ -100,13 +100,14 @@ EMSCRIPTEN_KEEPALIVE int zrv_room(const char* link, int delay, const char* recor
     }
     host::Options options;
     options.program = game.name;
-    options.lockstep = host::Options::Lockstep::room;
-    options.lockstep_address = link;
+    net::LockstepOptions own;
+    own.role = net::LockstepOptions::Role::room;
+    own.address = link;
     if (delay >= 0) {
         net::RoomLink parsed;
         std::string ignored;
         if (net::parse_room_link(link, parsed, ignored) && parsed.room.empty())
-            options.delay = static_cast<unsigned>(std::min(delay, 100));
+            own.delay = static_cast<unsigned>(std::min(delay, 100));
     }
     if (record) options.record = record;
     pc::Settings settings{options.speed};
@@ -115,7 +116,7 @@ EMSCRIPTEN_KEEPALIVE int zrv_room(const char* link, int delay, const char* recor
     options.pad_keys = host::pad_key_map(game.pads, settings.drive);
     auto page_host = std::make_unique<web::WebHost>(std::vector<host::KeyEvent>{}, false);
     web::WebHost* shown = page_host.get();
-    net::LockstepHost lockstep(std::move(page_host), settings, game);
+    net::LockstepHost lockstep(std::move(page_host), settings, game, own);
     lockstep.watch_room({[](const std::string& shared) { zrv_page_room_made(shared.c_str()); },
                          [](int player) { zrv_page_room_paired(player); },
                          [](double ms) { zrv_page_room_round_trip(ms); },

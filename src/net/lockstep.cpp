@@ -19,8 +19,8 @@ constexpr auto silence_limit = std::chrono::seconds(4);
 constexpr auto ping_after = milliseconds(500);
 constexpr auto join_limit = std::chrono::seconds(4);
 constexpr auto linger = milliseconds(1000);
-// How often a host looks for a further machine asking to join, and how long a real-time wait
-// goes before it looks after the connection.
+// How often the listening machine looks for a further machine asking to join, and how long a
+// real-time wait goes before it looks after the connection.
 constexpr auto look_interval = milliseconds(100);
 constexpr int64_t real_time_slice_ns = 100'000'000;
 constexpr int slice_ms = 10;
@@ -43,15 +43,16 @@ constexpr uint8_t text_colours[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},
 
 }  // namespace
 
-bool lockstep_wanted(const host::Options& options) { return options.lockstep != host::Options::Lockstep::none; }
+bool lockstep_wanted(const LockstepOptions& options) { return options.role != LockstepOptions::Role::none; }
 
 std::unique_ptr<host::Host> lockstep_around(std::unique_ptr<host::Host> inner, pc::Settings& settings,
-                                            const host::Program& program) {
-    return std::make_unique<LockstepHost>(std::move(inner), settings, program);
+                                            const host::Program& program, const LockstepOptions& options) {
+    return std::make_unique<LockstepHost>(std::move(inner), settings, program, options);
 }
 
-LockstepHost::LockstepHost(std::unique_ptr<host::Host> inner, pc::Settings& settings, const host::Program& program)
-    : inner_(std::move(inner)), settings_(settings), file_names_(program.files.begin(), program.files.end()),
+LockstepHost::LockstepHost(std::unique_ptr<host::Host> inner, pc::Settings& settings, const host::Program& program,
+                           const LockstepOptions& own)
+    : inner_(std::move(inner)), settings_(settings), own_(own), file_names_(program.files.begin(), program.files.end()),
       seat_keys_(program.seats) {}
 
 LockstepHost::~LockstepHost() = default;
@@ -60,12 +61,12 @@ LockstepHost::~LockstepHost() = default;
 
 bool LockstepHost::start(const host::Options& options, std::string& error) {
     program_ = options.program;
-    bool listening = options.lockstep == host::Options::Lockstep::listen;
+    bool listening = own_.role == LockstepOptions::Role::listen;
     std::vector<SharedFile> files;
-    unsigned delay = options.delay.value_or(default_delay);
-    if (options.lockstep == host::Options::Lockstep::room) {
+    unsigned delay = own_.delay.value_or(default_delay);
+    if (own_.role == LockstepOptions::Role::room) {
         if (!meet_in_room(options, listening, files, delay, error)) return false;
-    } else if (listening ? !listen(options, files, error) : !join(options, files, delay, error)) {
+    } else if (listening ? !listen(files, error) : !join(files, delay, error)) {
         return false;
     }
     const int seat = listening ? 0 : 1;
@@ -95,20 +96,19 @@ bool LockstepHost::next_message(Message& m, std::string& error) {
     }
 }
 
-bool LockstepHost::listen(const host::Options& options, std::vector<SharedFile>& files, std::string& error) {
+bool LockstepHost::listen(std::vector<SharedFile>& files, std::string& error) {
     uint16_t port = 0;
-    if (!parse_port(options.lockstep_address, port, error) || !read_shared_files(settings_.drive, file_names_, files, error) ||
+    if (!parse_port(own_.address, port, error) || !read_shared_files(settings_.drive, file_names_, files, error) ||
         !listener_.open(port, error))
         return false;
     std::fprintf(stderr, "%s: waiting for the other machine on port %u (there: %s --join THIS-MACHINE:%u)\n",
                  program_.c_str(), listener_.port(), program_.c_str(), listener_.port());
     do peer_ = listener_.accept(-1);
     while (!peer_.open());
-    return greet_joiner(options, files, peer_.peer_name(), error);
+    return greet_joiner(files, peer_.peer_name(), error);
 }
 
-bool LockstepHost::greet_joiner(const host::Options& options, const std::vector<SharedFile>& files, const std::string& who,
-                                std::string& error) {
+bool LockstepHost::greet_joiner(const std::vector<SharedFile>& files, const std::string& who, std::string& error) {
     const Hello mine = hello_of(Role::listen, program_);
     Message m;
     const auto greeted = Clock::now();
@@ -117,15 +117,15 @@ bool LockstepHost::greet_joiner(const host::Options& options, const std::vector<
     const auto* theirs = std::get_if<Hello>(&m);
     if (!theirs) return error = "the machine that joined did not greet this one", false;
     if (!agree(mine, *theirs, error)) return false;
-    const Setup setup{settings_.speed, static_cast<uint8_t>(std::min(options.delay.value_or(default_delay), most_delay))};
+    const Setup setup{settings_.speed, static_cast<uint8_t>(std::min(own_.delay.value_or(default_delay), most_delay))};
     if (!welcome(setup, files, [&](const Message& w) { return peer_.send(w, error); })) return false;
     std::fprintf(stderr, "%s: %s joined; this machine plays player 1\n", program_.c_str(), who.c_str());
     return true;
 }
 
-bool LockstepHost::join(const host::Options& options, std::vector<SharedFile>& files, unsigned& delay, std::string& error) {
+bool LockstepHost::join(std::vector<SharedFile>& files, unsigned& delay, std::string& error) {
     Address to;
-    if (!parse_address(options.lockstep_address, to, error)) return false;
+    if (!parse_address(own_.address, to, error)) return false;
     const auto deadline = Clock::now() + join_limit;
     if (!connect_to(to, deadline, peer_, error)) return false;
     return greet_host(to.host + ":" + std::to_string(to.port), deadline, files, delay, error);
@@ -142,7 +142,7 @@ bool LockstepHost::greet_host(const std::string& where, Clock::time_point deadli
     const auto* theirs = std::get_if<Hello>(&m);
     if (!theirs) return error = where + " did not greet this machine", false;
     const Hello mine = hello_of(Role::join, program_);
-    // Greeted back even when they differ, so that the host can say so too.
+    // Greeted back even when they differ, so that the listening machine can say so too.
     std::string unsent;
     peer_.send(mine, unsent);
     if (!unsent.empty()) return error = unsent, false;
@@ -193,7 +193,11 @@ void LockstepHost::play_round(const pc::BusPoint& at, bool waiting, pc::KeySink&
     wait_for_theirs(at);
     std::vector<uint8_t> delivered;
     switch (rounds_.deliver(waiting, delivered, error)) {
-    case Rounds::Outcome::disagree: fail(error);
+    case Rounds::Outcome::disagree:
+        // The other machine may not have come as far: it hears why from this one, not only that
+        // the connection went.
+        if (const auto& stop = rounds_.disagreement()) told_ = peer_.send(*stop, error, milliseconds(100));
+        fail(error);
     case Rounds::Outcome::stuck:
         ended_early_ = true;
         throw pc::RunEnd{0, "the program waits for a key, and neither machine has one to give"};
@@ -204,6 +208,7 @@ void LockstepHost::play_round(const pc::BusPoint& at, bool waiting, pc::KeySink&
 
 bool LockstepHost::take_message(const Message& m, std::string& error) {
     if (const auto* r = std::get_if<Round>(&m)) return rounds_.take(*r, error);
+    if (const auto* stop = std::get_if<Stop>(&m)) fail(rounds_.stopped(*stop));
     if (std::holds_alternative<Bye>(m)) their_run_ended_ = true;
     else if (!std::holds_alternative<Ping>(m)) return error = "the other machine sent a greeting in the middle of the run", false;
     return true;
@@ -318,14 +323,15 @@ void LockstepHost::finished(const pc::ScreenView& screen) {
         std::string ignored;
         peer_.send(Bye{}, ignored, milliseconds(100));
     }
-    // After a failure nothing is left for the other machine to read, and it may be gone.
-    if (failure_.empty()) {
+    // After a failure nothing is left for the other machine to read, and it may be gone; but a
+    // stop it was sent must reach it, which an abrupt close could throw away unread.
+    if (failure_.empty() || told_) {
         // A relay ends the other side's room once this one leaves, and what it still holds for
         // it may go with it: this machine leaves only once the other has said its run ended too.
         const auto end = Clock::now() + linger;
         Message m;
         std::string ignored;
-        while (!their_run_ended_ && Clock::now() < end) {
+        while (failure_.empty() && !their_run_ended_ && Clock::now() < end) {
             const Connection::Got got = peer_.receive(m, slice_ms, ignored);
             if (got == Connection::Got::failed) break;
             if (got == Connection::Got::message && std::holds_alternative<Bye>(m)) their_run_ended_ = true;

@@ -22,9 +22,9 @@ struct Discard final : pc::KeySink {
 bool LockstepHost::meet_in_room(const host::Options& options, bool& listening, std::vector<SharedFile>& files,
                                 unsigned& delay, std::string& error) {
     RoomLink link;
-    if (!parse_room_link(options.lockstep_address, link, error)) return false;
+    if (!parse_room_link(own_.address, link, error)) return false;
     const bool making = link.room.empty();
-    if (options.delay && !making)
+    if (own_.delay && !making)
         return error = "--delay is the first player's to choose: it needs a link that names no room", false;
     if (making && !read_shared_files(settings_.drive, file_names_, files, error)) return false;
 
@@ -57,7 +57,7 @@ bool LockstepHost::meet_in_room(const host::Options& options, bool& listening, s
     if (!error.empty()) return false;  // the window could not open
     if (watcher_.paired) watcher_.paired(player);
     listening = player == 1;
-    if (listening) return greet_joiner(options, files, "the other player (through " + peer_.peer_name() + ")", error);
+    if (listening) return greet_joiner(files, "the other player (through " + peer_.peer_name() + ")", error);
     return greet_host("the room", Clock::now() + answer_limit, files, delay, error);
 }
 
