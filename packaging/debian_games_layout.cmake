@@ -8,3 +8,10 @@ set(usr "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 file(RENAME "${usr}/bin" "${usr}/games")
 file(MAKE_DIRECTORY "${usr}/share/games")
 file(RENAME "${usr}/share/zorvane" "${usr}/share/games/zorvane")
+
+# The relay's unit was made for /usr/bin and /usr/share/zorvane: it follows the move.
+set(unit "${usr}/lib/systemd/system/zorvane-relay.service")
+file(READ "${unit}" text)
+string(REPLACE "${CPACK_PACKAGING_INSTALL_PREFIX}/bin/zorvane-relay" "${CPACK_PACKAGING_INSTALL_PREFIX}/games/zorvane-relay" text "${text}")
+string(REPLACE "${CPACK_PACKAGING_INSTALL_PREFIX}/share/zorvane/site" "${CPACK_PACKAGING_INSTALL_PREFIX}/share/games/zorvane/site" text "${text}")
+file(WRITE "${unit}" "${text}")

@@ -8,7 +8,8 @@ set -euo pipefail
 # OpenGL done in software (libgl1-mesa-dri) stands in for a GPU in the window tests.
 # "setup.sh play" installs only what building the programs needs; "setup.sh web" what building
 # the browser build and testing it in Debian's chromium need (playwright-core comes from npm and
-# downloads no browser).
+# downloads no browser). The relay's WebSocket and HTTP are Boost.Beast's, on Asio: Boost's
+# headers (libboost1.81-dev), nothing to link.
 case "${1:-}" in
   play) packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev libboost1.81-dev) ;;
   web) packages=(cmake ninja-build emscripten binaryen node-acorn nodejs chromium) ;;

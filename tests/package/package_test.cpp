@@ -2,7 +2,10 @@
 // of its own, and its contents unpacked with dpkg-deb -x into a root beside it, read-only.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -71,6 +74,9 @@ TEST(Package, HoldsTheGameInDebiansLayoutForGames) {
                                          "usr/games/zrvsetup",
                                          "usr/games/zrvintro",
                                          "usr/games/zorvane-play",
+                                         "usr/games/zorvane-relay",
+                                         "usr/lib/systemd/system/zorvane-relay.service",
+                                         "usr/share/man/man6/zorvane-relay.6.gz",
                                          "usr/share/games/zorvane/title.raw",
                                          "usr/share/games/zorvane/cube.raw",
                                          "usr/share/games/zorvane/zorvane.kbd",
@@ -98,6 +104,24 @@ TEST(Package, LintianFindsNoError) {
     EXPECT_EQ(r.status, 0) << r.err;
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+}
+
+// The relay's unit follows the programs and the data into Debian's layout for games. systemd
+// checks it with the unpacked relay in the place of the one it will start, as the machine it is
+// made for would have it there.
+TEST(Package, TheRelaysUnitNamesTheRelayAndItsSiteInTheirPlaces) {
+    std::ifstream f(usr / "lib/systemd/system/zorvane-relay.service");
+    std::string text{std::istreambuf_iterator<char>(f), {}};
+    const std::string start = "ExecStart=/usr/games/zorvane-relay --site /usr/share/games/zorvane/site ";
+    ASSERT_NE(text.find(start), std::string::npos) << text;
+    if (std::system("command -v systemd-analyze >/dev/null 2>&1") != 0) GTEST_SKIP() << "no systemd-analyze here";
+    const Folder here("package-unit", false);
+    text.replace(text.find("/usr/games/zorvane-relay"), std::string("/usr/games/zorvane-relay").size(),
+                 (usr / "games/zorvane-relay").string());
+    here.write("zorvane-relay.service", text);
+    const Result r = tool("systemd-analyze", {"verify", "--man=no", (here / "zorvane-relay.service").string()});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(Package, UnpackedEverythingIsInItsPlace) { installed::expect_layout(tree); }

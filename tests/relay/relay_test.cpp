@@ -145,7 +145,7 @@ TEST(Relay, GarbageAndOversizedMessagesAreClosedWithTheirReasons) {
     }
     // Bytes that are no HTTP at all, and a frame header claiming an enormous message: the relay
     // closes them and goes on.
-    for (const std::string& garbage : {std::string("\x16\x03\x01\x02\x00 not http\r\n\r\n", 20),
+    for (const std::string& garbage : {std::string("\x16\x03\x01\x02\x00 not http\r\n\r\n", 18),
                                        std::string(20000, 'G')}) {
         asio::io_context io;
         tcp::socket s(io);
@@ -277,7 +277,6 @@ TEST(Relay, ASlowRequestHeadIsCutOff) {
     const auto t = Clock::now();
     // Never ends its head: the relay ends the connection by its request deadline.
     char byte;
-    error_code ec;
     s.non_blocking(false);
     timeval limit{15, 0};
     ::setsockopt(s.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
