@@ -3,6 +3,8 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -12,6 +14,8 @@
 #include "host/keyscript.h"
 #include "host/options.h"
 #include "host/run_control.h"
+#include "net/lockstep.h"
+#include "net/room_link.h"
 #include "web/web_host.h"
 
 namespace {
@@ -25,6 +29,13 @@ constexpr const char* keys_folder = "/keys";
 constexpr int host_error = 2;
 
 web::WebHost* running = nullptr;
+
+// What the page shows of a room as it goes (page.js).
+EM_JS(void, zrv_page_room_made, (const char* link), { if (Module.zrvRoomMade) Module.zrvRoomMade(UTF8ToString(link)); });
+EM_JS(void, zrv_page_room_paired, (int player), { if (Module.zrvRoomPaired) Module.zrvRoomPaired(player); });
+EM_JS(void, zrv_page_room_round_trip, (double ms), { if (Module.zrvRoomRoundTrip) Module.zrvRoomRoundTrip(ms); });
+EM_JS(void, zrv_page_room_copy, (double copies, const char* hash),
+      { if (Module.zrvRoomCopy) Module.zrvRoomCopy(copies, UTF8ToString(hash)); });
 
 void say(const std::string& program, const std::string& line) { web::page_stderr(program + ": " + line); }
 
@@ -107,6 +118,63 @@ EMSCRIPTEN_KEEPALIVE int zrv_run(const char* program, const char* script, const 
     const int status = pc::run(control, settings, chosen->entry, &ended);
     running = nullptr;
     if (!ended.empty()) say(chosen->name, ended);
+    return status;
+}
+
+// The game with a friend through the relay of `link` (http[s]://HOST[:PORT]/, a new room, or
+// .../?room=NAME): in real time with the page's keys, the lockstep's as on the desktop. `delay`:
+// the input delay the first player chooses, or -1 for the default; `record`: "" or a file of the
+// page's drive to write the run's keys into, as --record does.
+EMSCRIPTEN_KEEPALIVE int zrv_room(const char* link, int delay, const char* record) {
+    const host::Program& game = app::zorvane_program;
+    if (running) {
+        say(game.name, "another program is running");
+        return host_error;
+    }
+    host::Options options;
+    options.program = game.name;
+    net::LockstepOptions own;
+    own.role = net::LockstepOptions::Role::room;
+    own.address = link;
+    if (delay >= 0) {
+        net::RoomLink parsed;
+        std::string ignored;
+        if (net::parse_room_link(link, parsed, ignored) && parsed.room.empty())
+            own.delay = static_cast<unsigned>(std::min(delay, 100));
+    }
+    if (record) options.record = record;
+    pc::Settings settings{options.speed};
+    settings.drive = pc::Drive{keys_folder, {data_folder}};
+    ::mkdir(keys_folder, 0777);
+    options.pad_keys = host::pad_key_map(game.pads, settings.drive);
+    auto page_host = std::make_unique<web::WebHost>(std::vector<host::KeyEvent>{}, false);
+    web::WebHost* shown = page_host.get();
+    net::LockstepHost lockstep(std::move(page_host), settings, game, own);
+    lockstep.watch_room({[](const std::string& shared) { zrv_page_room_made(shared.c_str()); },
+                         [](int player) { zrv_page_room_paired(player); },
+                         [](double ms) { zrv_page_room_round_trip(ms); },
+                         [](uint64_t copies, uint64_t hash) {
+                             char hex[17];
+                             std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+                             zrv_page_room_copy(static_cast<double>(copies), hex);
+                         }});
+    host::RunControl control(lockstep, options, nullptr);
+    std::string error;
+    if (!control.start(error)) {
+        say(game.name, error);
+        return host_error;
+    }
+    running = shown;
+    if (!lockstep.start(options, error)) {
+        running = nullptr;
+        say(game.name, error);
+        return host_error;
+    }
+    std::string ended;
+    const int status = pc::run(control, settings, game.entry, &ended);
+    running = nullptr;
+    if (!ended.empty()) say(game.name, ended);
+    if (!control.output_errors().empty()) say(game.name, control.output_errors());
     return status;
 }
 

@@ -53,6 +53,8 @@ Connection::Connection(int fd) : fd_(fd) {
     if (fd_ >= 0) ready_for_play(fd_);
 }
 
+Connection::Connection(std::unique_ptr<Pipe> pipe) : pipe_(std::move(pipe)) {}
+
 Connection::Connection(Connection&& other) noexcept { *this = std::move(other); }
 
 Connection& Connection::operator=(Connection&& other) noexcept {
@@ -60,6 +62,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         close();
         fd_ = other.fd_;
         other.fd_ = -1;
+        pipe_ = std::move(other.pipe_);
         decoder_ = std::move(other.decoder_);
         last_heard_ = other.last_heard_;
         name_ = std::move(other.name_);
@@ -71,11 +74,14 @@ Connection& Connection::operator=(Connection&& other) noexcept {
 Connection::~Connection() { close(); }
 
 void Connection::close() {
+    if (pipe_) pipe_->close(milliseconds(0));
+    pipe_.reset();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
 }
 
 void Connection::close_gently(milliseconds linger) {
+    if (pipe_) pipe_->close(linger), pipe_.reset();
     if (fd_ < 0) return;
     ::shutdown(fd_, SHUT_WR);
     const auto deadline = Clock::now() + linger;
@@ -90,6 +96,7 @@ void Connection::close_gently(milliseconds linger) {
 }
 
 std::string Connection::peer_name() const {
+    if (pipe_) return pipe_->peer_name();
     if (!name_.empty()) return name_;
     sockaddr_storage address{};
     socklen_t length = sizeof address;
@@ -98,10 +105,15 @@ std::string Connection::peer_name() const {
 }
 
 bool Connection::send(const Message& m, std::string& error, milliseconds patience) {
-    if (fd_ < 0) return error = closed_line, false;
+    if (fd_ < 0 && !pipe_) return error = closed_line, false;
     out_.clear();
     encode(m, out_);
     const auto deadline = Clock::now() + patience;
+    if (pipe_) {
+        if (!pipe_->write(out_.data(), out_.size(), deadline, error)) return false;
+        last_sent_ = Clock::now();
+        return true;
+    }
     std::size_t sent = 0;
     while (sent < out_.size()) {
         const ssize_t n = ::send(fd_, out_.data() + sent, out_.size() - sent, MSG_NOSIGNAL);
@@ -122,13 +134,26 @@ bool Connection::send(const Message& m, std::string& error, milliseconds patienc
 }
 
 Connection::Got Connection::receive(Message& out, int timeout_ms, std::string& error) {
-    if (fd_ < 0) return error = closed_line, Got::failed;
+    if (fd_ < 0 && !pipe_) return error = closed_line, Got::failed;
     for (;;) {
         std::string bad;
         switch (decoder_.next(out, bad)) {
         case Decoder::Result::message: return Got::message;
         case Decoder::Result::bad: return error = "the other machine sent something this one cannot read: " + bad, Got::failed;
         case Decoder::Result::none: break;
+        }
+        if (pipe_) {
+            uint8_t buffer[4096];
+            std::size_t n = 0;
+            switch (pipe_->read(buffer, sizeof buffer, n, timeout_ms, error)) {
+            case Pipe::Read::failed: return Got::failed;
+            case Pipe::Read::nothing: return Got::nothing;
+            case Pipe::Read::bytes: break;
+            }
+            last_heard_ = Clock::now();
+            decoder_.feed(buffer, n);
+            timeout_ms = 0;
+            continue;
         }
         pollfd p{fd_, POLLIN, 0};
         const int ready = ::poll(&p, 1, timeout_ms);

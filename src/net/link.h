@@ -4,10 +4,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "net/address.h"
+#include "net/pipe.h"
 #include "net/protocol.h"
 
 namespace net {
@@ -21,13 +23,15 @@ class Connection {
 public:
     Connection() = default;
     explicit Connection(int fd);
+    // Over another transport (a relay's WebSocket): the same frames in the pipe's bytes.
+    explicit Connection(std::unique_ptr<Pipe> pipe);
     Connection(Connection&& other) noexcept;
     Connection& operator=(Connection&& other) noexcept;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     ~Connection();
 
-    bool open() const { return fd_ >= 0; }
+    bool open() const { return fd_ >= 0 || pipe_; }
     // Sends the frame of `m`, waiting at most `patience` for room; false with the line to say.
     bool send(const Message& m, std::string& error, std::chrono::milliseconds patience = std::chrono::seconds(4));
     enum class Got { message, nothing, failed };
@@ -48,6 +52,7 @@ public:
 private:
     int fd_ = -1;
     std::string name_;  // the other end's, when it was taken at the connection
+    std::unique_ptr<Pipe> pipe_;  // instead of the socket
     Decoder decoder_;
     std::vector<uint8_t> out_;
     Clock::time_point last_heard_ = Clock::now(), last_sent_ = Clock::now();

@@ -79,14 +79,21 @@ LockstepHost::~LockstepHost() = default;
 
 bool LockstepHost::start(const host::Options& options, std::string& error) {
     program_ = options.program;
-    const bool listening = own_.role == LockstepOptions::Role::listen;
+    bool listening = own_.role == LockstepOptions::Role::listen;
     std::vector<SharedFile> files;
     unsigned delay = own_.delay.value_or(default_delay);
     host::Options inner_options = options;
-    // The waiting machine's window opens at once, to say that it waits and how to join it; the
-    // joining one's once it knows the waiting one's pace.
-    if (listening && !inner_->start(inner_options, error)) return false;
-    if (listening ? !listen(files, error) : !join(files, delay, error)) return false;
+    if (own_.role == LockstepOptions::Role::room) {
+        if (!meet_in_room(options, listening, files, delay, error)) return false;
+    } else {
+        // The waiting machine's window opens at once, to say that it waits and how to join it;
+        // the joining one's once it knows the waiting one's pace.
+        if (listening) {
+            if (!inner_->start(inner_options, error)) return false;
+            inner_started_ = true;
+        }
+        if (listening ? !listen(files, error) : !join(files, delay, error)) return false;
+    }
     const int seat = listening ? 0 : 1;
     std::vector<uint8_t> bindings;
     for (const SharedFile& file : files)
@@ -95,7 +102,8 @@ bool LockstepHost::start(const host::Options& options, std::string& error) {
     rounds_ = Rounds(delay, seat);
     round_ns_ = std::llround(1e9 / (settings_.speed > 0 ? settings_.speed : nominal_speed));
     inner_options.speed = settings_.speed;
-    if (!listening && !inner_->start(inner_options, error)) return false;
+    if (!inner_started_ && !inner_->start(inner_options, error)) return false;
+    inner_started_ = true;
     for (const Round& r : rounds_.opening())
         if (!peer_.send(r, error)) return false;
     return true;
@@ -139,6 +147,29 @@ bool LockstepHost::listen(std::vector<SharedFile>& files, std::string& error) {
         drop(peer_, "took too long over this machine's files");
     }
     std::fprintf(stderr, "%s: %s joined; this machine plays player 1\n", program_.c_str(), peer_.peer_name().c_str());
+    return true;
+}
+
+// In a room the relay has already paired the two: the one connection is the joiner's, and the
+// handshake has the same time as over TCP.
+bool LockstepHost::greet_room_joiner(const std::vector<SharedFile>& files, const std::string& who, std::string& error) {
+    const auto began = Clock::now();
+    const auto deadline = began + handshake_limit;
+    const std::string late =
+        "the other player did not greet this machine within " + std::to_string(handshake_limit.count()) + " s";
+    const Hello mine = hello_of(Role::listen, program_);
+    Message m;
+    if (!peer_.send(mine, error) || !next_message(m, error, deadline, late)) return false;
+    if (watcher_.round_trip) watcher_.round_trip(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
+    const auto* theirs = std::get_if<Hello>(&m);
+    if (!theirs) return error = "the machine that joined did not greet this one", false;
+    if (!agree(mine, *theirs, error)) return false;
+    const Setup setup{settings_.speed, static_cast<uint8_t>(std::min(own_.delay.value_or(default_delay), most_delay))};
+    const auto patience = [&] {
+        return std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(deadline - Clock::now()));
+    };
+    if (!welcome(setup, files, [&](const Message& w) { return peer_.send(w, error, patience()); })) return false;
+    std::fprintf(stderr, "%s: %s joined; this machine plays player 1\n", program_.c_str(), who.c_str());
     return true;
 }
 
@@ -210,7 +241,12 @@ bool LockstepHost::join(std::vector<SharedFile>& files, unsigned& delay, std::st
     const auto began = Clock::now();
     const auto deadline = began + join_limit;
     if (!connect_to(to, deadline, peer_, error)) return false;
-    const std::string where = host::escaped(to.host) + ":" + std::to_string(to.port);
+    return greet_host(host::escaped(to.host) + ":" + std::to_string(to.port), began, deadline, files, delay, error);
+}
+
+// `began` is when the handshake began, for its time in all; `deadline` the time to be greeted.
+bool LockstepHost::greet_host(const std::string& where, Clock::time_point began, Clock::time_point deadline,
+                              std::vector<SharedFile>& files, unsigned& delay, std::string& error) {
     Message m;
     Connection::Got got = Connection::Got::nothing;
     while (got == Connection::Got::nothing && Clock::now() < deadline) got = peer_.receive(m, slice_ms, error);
@@ -270,7 +306,7 @@ void LockstepHost::play_round(const pc::BusPoint& at, bool waiting, pc::KeySink&
     const bool idle = waiting && !inner_->keys_while_waiting(at);
     const Round mine = rounds_.begin(here, pending_, idle);
     std::string error;
-    if (!peer_.send(mine, error)) fail(error);
+    if (!peer_.send(mine, error)) fail(their_run_ended_ ? "the other machine's run ended before this one's" : error);
     wait_for_theirs(at);
     std::vector<uint8_t> delivered;
     switch (rounds_.deliver(waiting, delivered, error)) {
@@ -376,6 +412,7 @@ int64_t LockstepHost::wait_for_key(const pc::BusPoint& at) {
 void LockstepHost::copied(const pc::ScreenView& screen, const pc::BusPoint& at) {
     screen_ = screen;
     have_screen_ = true;
+    if (watcher_.copied) watcher_.copied(at.copies, screen_hash(screen));
     inner_->copied(screen, at);
 }
 
@@ -406,7 +443,19 @@ void LockstepHost::finished(const pc::ScreenView& screen) {
     }
     // After a failure nothing is left for the other machine to read, and it may be gone; but a
     // stop it was sent must reach it, which an abrupt close could throw away unread.
-    if (failure_.empty() || told_) peer_.close_gently(linger);
+    if (failure_.empty() || told_) {
+        // A relay ends the other side's room once this one leaves, and what it still holds for
+        // it may go with it: this machine leaves only once the other has said its run ended too.
+        const auto end = Clock::now() + linger;
+        Message m;
+        std::string ignored;
+        while (failure_.empty() && !their_run_ended_ && Clock::now() < end) {
+            const Connection::Got got = peer_.receive(m, slice_ms, ignored);
+            if (got == Connection::Got::failed) break;
+            if (got == Connection::Got::message && std::holds_alternative<Bye>(m)) their_run_ended_ = true;
+        }
+        peer_.close_gently(linger);
+    }
     peer_.close();
     listener_.close();
     if (failure_.empty()) {

@@ -9,6 +9,7 @@
 // in real time where it keeps it, and hands in its keys, taken as this machine's seat's.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,18 @@
 
 namespace net {
 
+// What a page learns of a room as it goes, to show it its own way; on the desktop the link goes
+// to stderr and, in a window, onto the waiting notice.
+struct RoomWatcher {
+    std::function<void(const std::string& link)> made;  // the link to share
+    std::function<void(int player)> paired;             // the other player is in
+    // The first player's greeting and the answer to it, in milliseconds: the round trip
+    // between the two through the relay.
+    std::function<void(double ms)> round_trip;
+    // Every whole-screen copy with its hash, for a test to compare with another run.
+    std::function<void(uint64_t copies, uint64_t hash)> copied;
+};
+
 class LockstepHost final : public host::Host {
 public:
     // `settings` are the machine's: on the joining machine they become the waiting one's pace and
@@ -30,6 +43,7 @@ public:
     LockstepHost(std::unique_ptr<host::Host> inner, pc::Settings& settings, const host::Program& program,
                  const LockstepOptions& own);
     ~LockstepHost() override;
+    void watch_room(RoomWatcher watcher) { watcher_ = std::move(watcher); }
     // Listens for the other machine (--host) or joins it (--join), greets it, agrees on the
     // setup, then starts the wrapped host; false with a one-line message.
     bool start(const host::Options& options, std::string& error) override;
@@ -70,6 +84,8 @@ private:
     std::vector<uint8_t> notice_video_;
     std::vector<pc::RGB> notice_dac_;
     pc::ScreenView notice_view_{};
+    bool inner_started_ = false;  // early, to show a room's waiting in a window
+    RoomWatcher watcher_;
 
     bool listen(std::vector<SharedFile>& files, std::string& error);
     bool join(std::vector<SharedFile>& files, unsigned& delay, std::string& error);
@@ -77,6 +93,12 @@ private:
     void drop(Connection& c, const std::string& why);
     // The next message before `deadline` (else false with `late`), while the other machine is heard.
     bool next_message(Message& m, std::string& error, Clock::time_point deadline, const std::string& late);
+    bool greet_room_joiner(const std::vector<SharedFile>& files, const std::string& who, std::string& error);
+    bool greet_host(const std::string& where, Clock::time_point began, Clock::time_point deadline,
+                    std::vector<SharedFile>& files, unsigned& delay, std::string& error);
+    // --room (room_meeting.cpp): through a relay, either side by the link.
+    bool meet_in_room(const host::Options& options, bool& listening, std::vector<SharedFile>& files, unsigned& delay,
+                      std::string& error);
     void take_keys(const pc::BusPoint& at);
     void play_round(const pc::BusPoint& at, bool waiting, pc::KeySink& keys);
     void wait_for_theirs(const pc::BusPoint& at);

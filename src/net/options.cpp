@@ -26,7 +26,13 @@ const Row lockstep_rows[] = {
          o.role = LockstepOptions::Role::join;
          return o.address = v, true;
      }},
-    {{"--delay", "N", every_host, "with --host: copies between a key and the copy both machines\ndeliver it at (default 3)"},
+    {{"--room", "URL", every_host,
+      "play with another machine through a relay: join the room of a\nlink http://HOST:PORT/?room=NAME, or make one with http://HOST:PORT/"},
+     [](Options&, LockstepOptions& o, const std::string& v, std::string&) {
+         o.role = LockstepOptions::Role::room;
+         return o.address = v, true;
+     }},
+    {{"--delay", "N", every_host, "with --host, or --room making a room: copies between a key\nand the copy both machines deliver it at (default 3)"},
      [](Options&, LockstepOptions& o, const std::string& v, std::string& error) {
          uint64_t n = 0;
          if (!host::parse_count(v, n) || n > 100) {
@@ -40,7 +46,10 @@ const Row lockstep_rows[] = {
 void check(const Options&, const LockstepOptions& o, const host::GivenOptions& given, std::string& error) {
     if (given.named("--host") && given.named("--join"))
         error = "--host and --join do not go together: one machine waits, the other joins";
-    if (o.delay && o.role != LockstepOptions::Role::listen) error = "--delay is the host's to choose: it needs --host";
+    if ((given.named("--host") || given.named("--join")) && given.named("--room"))
+        error = "--room does not go with --host or --join: the relay stands between the machines";
+    if (o.delay && (o.role == LockstepOptions::Role::none || o.role == LockstepOptions::Role::join))
+        error = "--delay is the host's to choose: it needs --host";
 }
 
 }  // namespace

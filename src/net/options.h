@@ -11,8 +11,9 @@
 namespace net {
 
 struct LockstepOptions {
-    enum class Role { none, listen, join } role = Role::none;
-    std::string address;  // the port to listen on ("" for the default), or the machine to join
+    // room: --room URL, through a relay; the link says which side this machine plays
+    enum class Role { none, listen, join, room } role = Role::none;
+    std::string address;  // the port to listen on ("" for the default), the machine to join, or the link
     std::optional<unsigned> delay;
 };
 

@@ -11,6 +11,7 @@ import { launchBrowser } from './browser.mjs';
 import { checkNativeFolder } from './native.mjs';
 import { cases as computer } from './computer.mjs';
 import { cases as realKeys } from './real_keys.mjs';
+import { cases as rooms } from './rooms.mjs';
 import { cases as sameFrames } from './same_frames.mjs';
 import { serve } from './server.mjs';
 
@@ -38,7 +39,7 @@ try {
   usage(error.message);
 }
 
-const chosen = [...sameFrames, ...realKeys, ...computer].filter((c) => !options.only || c.name.includes(options.only));
+const chosen = [...sameFrames, ...realKeys, ...computer, ...rooms].filter((c) => !options.only || c.name.includes(options.only));
 if (chosen.length === 0) usage(`no case matches "${options.only}"`);
 
 const workDir = mkdtempSync(path.join(os.tmpdir(), 'zorvane-web-'));
@@ -83,6 +84,17 @@ for (const [n, testCase] of chosen.entries()) {
       return page;
     },
   };
+  // A case with pages of several players opens contexts of its own, and may start programs.
+  const extraContexts = [], cleanups = [];
+  env.site = site;
+  env.newContextPage = async () => {
+    const own = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+    extraContexts.push(own);
+    const page = await own.newPage();
+    page.on('pageerror', (error) => console.log(`    page error: ${error.message}`));
+    return page;
+  };
+  env.cleanup = (what) => cleanups.push(what);
   const t0 = Date.now();
   try {
     await bounded(testCase.run(env), testCase.timeout, 'the case');
@@ -92,6 +104,8 @@ for (const [n, testCase] of chosen.entries()) {
     console.log(`not ok ${n + 1} - ${testCase.name}\n    ${String(error.stack ?? error).split('\n').join('\n    ')}`);
   } finally {
     await context.close().catch(() => {});
+    for (const own of extraContexts) await own.close().catch(() => {});
+    for (const what of cleanups) what();
   }
 }
 

@@ -361,6 +361,143 @@
     $('play').focus({ preventScroll: true });
   }
 
+  // --- Playing a friend online, through the relay that serves this page ----------------------
+
+  // What a test reads of a room: the link, this page's player, the round trips measured, and
+  // every copy's screen hash while the game ran.
+  const room = { link: '', player: 0, relayRoundTrip: null, roundTrip: null, copies: [], hashes: [] };
+  state.room = room;
+  const copyMs = 1000 / 70;
+  const defaultDelay = 3;
+
+  function showRoom(text, failed = false) {
+    say($('room-status'), text, failed);
+  }
+
+  // The delay that covers a key's way to the other machine, which is about one round trip to the
+  // relay when both players are about as far from it: never less than the default.
+  function suggestedDelay(relayMs) {
+    return Math.max(defaultDelay, Math.ceil(relayMs / copyMs) + 1);
+  }
+
+  function offerDelays(suggested) {
+    const select = $('room-delay');
+    select.replaceChildren();
+    for (let d = 0; d <= 20; ++d) {
+      const option = document.createElement('option');
+      option.value = String(d);
+      option.textContent = d === suggested ? `${d} (suggested)` : String(d);
+      select.append(option);
+    }
+    select.value = String(suggested);
+  }
+
+  // A few small requests to the relay, the median of their times.
+  async function measureRelay() {
+    const times = [];
+    for (let i = 0; i < 5; ++i) {
+      const start = performance.now();
+      try {
+        await fetch(`./?ping=${i}`, { method: 'HEAD', cache: 'no-store', signal: AbortSignal.timeout(3000) });
+      } catch {
+        return null;
+      }
+      times.push(performance.now() - start);
+    }
+    times.sort((a, b) => a - b);
+    return times[2];
+  }
+
+  async function offerOnline() {
+    offerDelays(defaultDelay);
+    if (!location.protocol.startsWith('http')) return;
+    const ms = await measureRelay();
+    if (ms === null) return;
+    room.relayRoundTrip = ms;
+    offerDelays(suggestedDelay(ms));
+    $('room-relay-trip').textContent = `(round trip to this site: ${ms.toFixed(1)} ms)`;
+  }
+
+  async function copyRoomLink() {
+    const field = $('room-link');
+    try {
+      await navigator.clipboard.writeText(field.value);
+      showRoom('The link is copied: send it to your friend. Waiting for them to open it…');
+    } catch {
+      field.select();
+      showRoom('Select the link and copy it with Ctrl+C. Waiting for your friend to open it…');
+    }
+  }
+
+  function roomNews() {
+    return {
+      zrvRoomMade: (link) => {
+        room.link = link;
+        $('room-link').value = link;
+        $('room-share').hidden = false;
+        showRoom('Waiting for your friend to open the link…');
+      },
+      zrvRoomPaired: (player) => {
+        room.player = player;
+        showRoom(`Your friend is here: you play player ${player}.`);
+        canvas.focus({ preventScroll: true });
+      },
+      zrvRoomRoundTrip: (ms) => {
+        room.roundTrip = ms;
+        const delay = Number($('room-delay').value);
+        const better = suggestedDelay(ms / 2);
+        showRoom(`Your friend is here: you play player 1. Round trip through the relay: ${ms.toFixed(1)} ms` +
+          (better > delay ? `; a delay of ${better} would suit this link better next time.` : '.'));
+      },
+      zrvRoomCopy: (copies, hash) => {
+        room.copies.push(copies);
+        room.hashes.push(hash);
+      },
+    };
+  }
+
+  // The game through the relay: `link` names the room to join, or none to make one.
+  async function launchRoom(link, delay) {
+    if (!machine || running) return;
+    running = true;
+    escapeToProgram();
+    Object.assign(state, { program: 'zorvane', copies: 0, ended: false, status: null });
+    Object.assign(room, { link: '', player: 0, roundTrip: null, copies: [], hashes: [] });
+    clearStderr();
+    showRunning('zorvane');
+    canvas.focus({ preventScroll: true });
+    putKeysInPlace();
+    const record = new URLSearchParams(location.search).has('record') ? '/room.keys' : '';
+    let status;
+    try {
+      status = await machine.ccall('zrv_room', 'number', ['string', 'number', 'string'], [link, delay, record],
+        { async: true });
+    } catch (error) {
+      stopped(`The machine stopped: ${error?.message ?? error}.`);
+      return;
+    }
+    running = false;
+    escapeToProgram();
+    showRunning('');
+    $('room-share').hidden = true;
+    showRoom(status === 0 ? 'The game with your friend has ended.' : 'The game with your friend has ended: see what the program said.',
+      status !== 0);
+    Object.assign(state, { status, ended: true });
+    $('online').focus({ preventScroll: true });
+  }
+
+  // ?room=NAME: the room a friend made, joined at once.
+  async function joinRequestedRoom() {
+    const name = new URLSearchParams(location.search).get('room');
+    if (name === null) return false;
+    showRoom('Joining your friend\'s room…');
+    await launchRoom(`${location.origin}/?room=${encodeURIComponent(name)}`, -1);
+    return true;
+  }
+
+  $('online').addEventListener('click', () => launchRoom(`${location.origin}/`, Number($('room-delay').value)));
+  $('room-copy').addEventListener('click', copyRoomLink);
+
   $('play').addEventListener('click', () => launch(['zrvintro', 'zorvane']));
   $('keys').addEventListener('click', () => launch(['zrvsetup']));
   $('intro').addEventListener('click', () => launch(['zrvintro']));
@@ -407,6 +544,8 @@
     describeKeys();
     say($('status'), '');
     enableLauncher(true);
+    offerOnline();
+    if (await joinRequestedRoom()) return;
     await startRequested();
   }
 
@@ -422,6 +561,7 @@
     zrvDraw: draw,
     zrvCopied: (copies) => { state.copies = copies; },
     zrvStderr: addStderr,
+    ...roomNews(),
     onRuntimeInitialized: () => {
       ready().catch((error) => stopped(`The page could not start the machine: ${error?.message ?? error}.`));
     },

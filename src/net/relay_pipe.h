@@ -1,0 +1,63 @@
+// The WebSocket to a relay as the lockstep's pipe: the relay's own words come as text messages
+// ("room NAME", "paired 1"), the other machine's bytes as binary ones, and the relay ends a room
+// with a close code of 4000..4099 and a reason meant for the player. What the two transports
+// (Boost.Beast on the desktop, the browser's WebSocket) share is here; each fills the inbox.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/pipe.h"
+#include "net/room_link.h"
+
+namespace net {
+
+// The largest message either side sends; the relay refuses larger ones.
+constexpr std::size_t most_relay_message = 64 * 1024;
+
+class RelayPipe : public Pipe {
+public:
+    Read read(uint8_t* buffer, std::size_t size, std::size_t& got, int timeout_ms, std::string& error) override;
+    bool write(const uint8_t* data, std::size_t size, Clock::time_point deadline, std::string& error) override;
+    std::string peer_name() const override { return "the relay at " + where_; }
+    // The relay's next word within `timeout_ms`; the other machine's bytes that come after it
+    // stay for read().
+    Read text(std::string& out, int timeout_ms, std::string& error);
+    // The relay's reason when it ended the connection with one, else "".
+    const std::string& reason() const { return reason_; }
+
+protected:
+    explicit RelayPipe(std::string where) : where_(std::move(where)) {}
+    // Lets the transport work for at most `timeout_ms` (0: what is ready now), coming back as
+    // soon as a message or the end has arrived.
+    virtual void pump(int timeout_ms) = 0;
+    virtual bool send_binary(const uint8_t* data, std::size_t size, Clock::time_point deadline, std::string& error) = 0;
+    // For the transports: a message arrived; the connection ended (`code` 0: without a close
+    // frame, as when the relay is killed).
+    void arrived(bool text, const uint8_t* data, std::size_t size);
+    void ended(unsigned code, const std::string& reason);
+    bool over() const { return ended_; }
+    const std::string& end_line() const { return end_line_; }
+
+private:
+    struct Incoming {
+        bool text;
+        std::vector<uint8_t> bytes;
+        std::size_t taken = 0;
+    };
+    std::string where_;
+    std::deque<Incoming> inbox_;
+    std::size_t inbox_bytes_ = 0;
+    bool ended_ = false;
+    std::string end_line_, reason_;
+    Read failed(std::string& error) const { return error = end_line_, Read::failed; }
+};
+
+// Opens the WebSocket of `link`'s relay before `deadline` (the transport this build has);
+// false with the line to say.
+bool open_relay(const RoomLink& link, Pipe::Clock::time_point deadline, std::unique_ptr<RelayPipe>& out,
+                std::string& error);
+
+}  // namespace net

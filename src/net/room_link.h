@@ -1,0 +1,33 @@
+// The one link for both kinds of player: http://HOST:PORT/?room=NAME. In a browser it opens the
+// page; given to --room it says which relay to ask, and which room (none: a new one).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace net {
+
+struct RoomLink {
+    bool secure = false;  // https://, whose relay speaks wss://
+    std::string host;     // a name, an IPv4 address or an IPv6 one without its brackets
+    uint16_t port = 80;
+    std::string room;     // empty: the relay makes a new room
+};
+
+// Parses a link; false with the line to say. Anything after the room's name but other
+// parameters is refused, as is a room name no relay makes ([a-z0-9-], at most 64).
+bool parse_room_link(const std::string& text, RoomLink& out, std::string& error);
+
+// The request target of the relay's WebSocket: "/relay?new" or "/relay?room=NAME".
+std::string relay_target(const RoomLink& link);
+// "HOST:PORT" as the Host header and messages have it (the port left out where it is the
+// scheme's own).
+std::string host_and_port(const RoomLink& link);
+// The link to share for the room `name` of the link's relay.
+std::string share_link(const RoomLink& link, const std::string& name);
+
+// What came from outside (a relay's reason, a room's name) as one printable line: bytes outside
+// printable ASCII escaped, cut after `most` characters.
+std::string printable(const std::string& text, std::size_t most = 80);
+
+}  // namespace net

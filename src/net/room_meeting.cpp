@@ -1,0 +1,54 @@
+// --room: the two machines meet in a relay's room instead of at one's port. Which side a machine
+// plays comes from the link: one that names no room makes it and waits there as --host does,
+// one that names a room joins it. The handshake that follows is the same as over TCP.
+#include <cstdio>
+
+#include "net/lockstep.h"
+#include "net/room.h"
+
+namespace net {
+
+namespace {
+
+constexpr auto answer_limit = std::chrono::seconds(4);
+
+}  // namespace
+
+bool LockstepHost::meet_in_room(const host::Options& options, bool& listening, std::vector<SharedFile>& files,
+                                unsigned& delay, std::string& error) {
+    RoomLink link;
+    if (!parse_room_link(own_.address, link, error)) return false;
+    const bool making = link.room.empty();
+    if (own_.delay && !making)
+        return error = "--delay is the first player's to choose: it needs a link that names no room", false;
+    if (making && !read_shared_files(settings_.drive, file_names_, files, error)) return false;
+
+    RoomWait wait;
+    wait.made = [&](const std::string& shared) {
+        std::fprintf(stderr, "%s: waiting for the other player; the link to share: %s\n", program_.c_str(), shared.c_str());
+        if (watcher_.made) watcher_.made(shared);
+        // In a window the wait is shown, with the link, until the other player comes.
+        if (!inner_->real_time()) return;
+        host::Options inner_options = options;
+        inner_options.speed = settings_.speed;
+        inner_started_ = inner_->start(inner_options, error);
+        waiting_ = &notice({program_ + " waits for the other player in a room of the relay.", "",
+                            "The link to share:", shared, "", "Closing this window stops the wait."});
+    };
+    wait.waiting = [&](std::string& why) {
+        if (!inner_started_) return why.empty();
+        const auto shown = inner_->show_notice(*waiting_, "waiting for the other player", std::chrono::milliseconds(0));
+        if (shown == host::Host::NoticeEnd::closed) return why.clear(), false;  // the player's choice
+        return true;
+    };
+    int player = 0;
+    if (!enter_room(link, wait, peer_, player, error)) return false;
+    if (!error.empty()) return false;  // the window could not open
+    if (watcher_.paired) watcher_.paired(player);
+    listening = player == 1;
+    if (listening) return greet_room_joiner(files, "the other player (through " + peer_.peer_name() + ")", error);
+    const auto began = Clock::now();
+    return greet_host("the room", began, began + answer_limit, files, delay, error);
+}
+
+}  // namespace net

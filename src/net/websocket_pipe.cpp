@@ -1,0 +1,167 @@
+// The relay's WebSocket on the desktop: Boost.Beast on one io_context of the pipe's own, driven
+// only while the lockstep reads or writes, so that every wait has the lockstep's deadline.
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include "net/relay_pipe.h"
+
+namespace net {
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using error_code = boost::system::error_code;
+
+class BeastPipe final : public RelayPipe {
+public:
+    explicit BeastPipe(const RoomLink& link) : RelayPipe(host_and_port(link)), link_(link) {}
+    ~BeastPipe() override { close(std::chrono::milliseconds(0)); }
+
+    bool open(Clock::time_point deadline, std::string& error) {
+        bool done = false;
+        error_code failure;
+        tcp::resolver resolver(io_);
+        std::string step = "cannot find the relay " + link_.host;
+        resolver.async_resolve(link_.host, std::to_string(link_.port), [&](const error_code& e, tcp::resolver::results_type found) {
+            if (e) return failure = e, void(done = true);
+            step = "cannot reach the relay at " + host_and_port(link_);
+            beast::get_lowest_layer(ws_).expires_at(deadline);
+            beast::get_lowest_layer(ws_).async_connect(found, [&](const error_code& e2, const tcp::endpoint&) {
+                if (e2) return failure = e2, void(done = true);
+                beast::get_lowest_layer(ws_).expires_never();
+                beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true));
+                step = "the relay at " + host_and_port(link_) + " does not take rooms";
+                ws_.set_option(websocket::stream_base::decorator([](websocket::request_type& r) {
+                    r.set(beast::http::field::user_agent, "zorvane");
+                }));
+                ws_.read_message_max(most_relay_message + 1024);
+                ws_.async_handshake(host_and_port(link_), relay_target(link_), [&](const error_code& e3) {
+                    failure = e3;
+                    done = true;
+                });
+            });
+        });
+        while (!done && Clock::now() < deadline) run_until(deadline);
+        if (!done) {
+            resolver.cancel();
+            shut();
+            return error = step + ": it does not answer", false;
+        }
+        if (failure) return error = step + ": " + failure.message(), false;
+        ws_.binary(true);
+        opened_ = true;
+        return true;
+    }
+
+    void close(std::chrono::milliseconds linger) override {
+        if (!opened_) return;
+        opened_ = false;
+        if (!over() && linger.count() > 0) {
+            bool done = false;
+            ws_.async_close(websocket::close_code::normal, [&](const error_code&) { done = true; });
+            const auto end = Clock::now() + linger;
+            while (!done && !over() && Clock::now() < end) run_until(end);
+        }
+        shut();
+    }
+
+protected:
+    void pump(int timeout_ms) override {
+        if (over() || !opened_) return;
+        start_reading();
+        const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+        const uint64_t had = arrivals_;
+        if (timeout_ms == 0) {
+            restart();
+            io_.poll();
+            return;
+        }
+        while (arrivals_ == had && !over() && Clock::now() < end) run_until(end);
+    }
+
+    bool send_binary(const uint8_t* data, std::size_t size, Clock::time_point deadline, std::string& error) override {
+        if (!opened_ || writing_) return error = "the relay closed the connection", false;
+        start_reading();
+        writing_ = true;
+        error_code failure;
+        ws_.async_write(asio::buffer(data, size), [&](const error_code& e, std::size_t) {
+            failure = e;
+            writing_ = false;
+        });
+        while (writing_ && Clock::now() < deadline) run_until(deadline);
+        if (writing_) {
+            // The write is left half done: the stream can carry nothing more.
+            ended(0, "");
+            opened_ = false;
+            shut();
+            return error = "the other machine stopped answering", false;
+        }
+        if (failure) {
+            lost(failure);
+            return error = end_line(), false;
+        }
+        return true;
+    }
+
+private:
+    RoomLink link_;
+    asio::io_context io_{1};
+    websocket::stream<beast::tcp_stream> ws_{io_};
+    beast::flat_buffer buffer_;
+    bool opened_ = false, reading_ = false, writing_ = false;
+    uint64_t arrivals_ = 0;  // messages and endings, so that pump() sees one came
+
+    // Closes the socket and lets every handler still waiting end, as they hold the callers'
+    // variables.
+    void shut() {
+        error_code ignored;
+        beast::get_lowest_layer(ws_).socket().close(ignored);
+        restart();
+        io_.run();
+    }
+    void restart() {
+        if (io_.stopped()) io_.restart();
+    }
+    void run_until(Clock::time_point end) {
+        restart();
+        io_.run_one_until(end);
+    }
+    void lost(const error_code& e) {
+        if (e == websocket::error::closed) ended(ws_.reason().code, std::string(ws_.reason().reason.c_str()));
+        else ended(0, "");
+    }
+    void start_reading() {
+        if (reading_ || over()) return;
+        reading_ = true;
+        ws_.async_read(buffer_, [this](const error_code& e, std::size_t) {
+            reading_ = false;
+            ++arrivals_;
+            if (e) return lost(e);
+            const auto bytes = buffer_.cdata();
+            arrived(ws_.got_text(), static_cast<const uint8_t*>(bytes.data()), bytes.size());
+            buffer_.consume(buffer_.size());
+            start_reading();
+        });
+    }
+};
+
+}  // namespace
+
+bool open_relay(const RoomLink& link, Pipe::Clock::time_point deadline, std::unique_ptr<RelayPipe>& out,
+                std::string& error) {
+    if (link.secure)
+        return error = "this game joins relays over http:// only: ask for the relay's http:// link, or play in the browser",
+               false;
+    auto pipe = std::make_unique<BeastPipe>(link);
+    if (!pipe->open(deadline, error)) return false;
+    out = std::move(pipe);
+    return true;
+}
+
+}  // namespace net

@@ -1,0 +1,246 @@
+// Two headless machines meeting in a relay's room on 127.0.0.1 (the relay a program of its own,
+// on a port the system chose): a whole match, what each machine is told when the other, or the
+// relay, goes wrong, and a stranger in the room. Every run is bounded in time.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <thread>
+
+#include "net/protocol.h"
+#include "relay_program/relay_harness.h"
+#include "support/folder.h"
+#include "support/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using relay_test::Client;
+using relay_test::Received;
+using relay_test::Relay;
+using relay_test::seconds_since;
+using support::Folder;
+using support::Process;
+using Clock = std::chrono::steady_clock;
+
+std::string zorvane() { return (fs::path(ZRV_RUN_DIR) / "zorvane").string(); }
+
+std::string read_file(const fs::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+// The keys of the match the TCP lockstep tests play: player 1 destroys its own ship with two
+// shells burst beside it while player 2 flies; and the same keys as one machine alone gets them
+// with the default delay of 3 (player 2's keys as its seat's).
+const std::string first_keys =
+    "@6 down Space\n@7 up Space\n#2 down S\n#3 up S\n#82 down LShift\n#83 up LShift\n#83 down S\n#84 up S\n"
+    "#163 down LShift\n#164 up LShift\n";
+const std::string second_keys = "#10 down A\n#30 up A\n#40 down Up\n#41 up Up\n#50 down Right\n#70 up Right\n"
+                                "#90 down W\n#91 up W\n";
+const std::string merged_keys =
+    "@9 down Space\n@10 up Space\n#5 down S\n#6 up S\n#13 down 0x4b\n#33 up 0x4b\n#43 down Up\n#44 up Up\n"
+    "#53 down Right\n#73 up Right\n#85 down LShift\n#86 up LShift\n#86 down S\n#87 up S\n#93 down 0x48\n"
+    "#94 up 0x48\n#166 down LShift\n#167 up LShift\n";
+
+struct Rooms : ::testing::Test {
+    Relay relay{{}, "rooms-relay"};
+    Folder first_data{"rooms-first"}, second_data{"rooms-second"}, work{"rooms-work", false};
+    std::unique_ptr<Process> first, second;
+    std::vector<std::pair<std::string, std::string>> env;
+
+    void SetUp() override {
+        fs::create_directories(work / "tmp");
+        env = {{"TMPDIR", (work / "tmp").string()}};
+    }
+    std::string relay_link() const { return "http://127.0.0.1:" + std::to_string(relay.port) + "/"; }
+    std::string script(const std::string& name, const std::string& text) {
+        work.write(name, text);
+        return (work / name).string();
+    }
+    // The first player, making a room; the link it says to share.
+    std::string make_room(std::vector<std::string> args) {
+        args.insert(args.begin(), {zorvane(), "--headless", "--room", relay_link()});
+        first = std::make_unique<Process>(args, first_data.path, work / "first.out", work / "first.err", env);
+        const std::string line = first->err_once("the link to share", 10);
+        std::smatch found;
+        EXPECT_TRUE(std::regex_search(line, found, std::regex("http://127\\.0\\.0\\.1:[0-9]+/\\?room=[a-z0-9-]+")))
+            << first->err();
+        return found.empty() ? "" : found.str();
+    }
+    void join_room(const std::string& link, std::vector<std::string> args) {
+        args.insert(args.begin(), {zorvane(), "--headless", "--room", link});
+        second = std::make_unique<Process>(args, second_data.path, work / "second.out", work / "second.err", env);
+    }
+    std::string room_of(const std::string& link) const { return link.substr(link.find("room=") + 5); }
+};
+
+std::vector<std::string> frames(const fs::path& dir) {
+    std::vector<std::string> names;
+    if (fs::exists(dir))
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(Rooms, AMatchThroughTheRelayIsEveryCopyOfOneMachinePlayingTheMergedKeys) {
+    const std::string link = make_room({"--input", script("first.txt", first_keys), "--shots", (work / "first-shots").string()});
+    ASSERT_FALSE(link.empty());
+    join_room(link, {"--input", script("second.txt", second_keys), "--shots", (work / "second-shots").string()});
+    EXPECT_EQ(first->wait(120), 0) << first->err();
+    EXPECT_EQ(second->wait(10), 0) << second->err();
+    EXPECT_NE(second->err().find("this machine plays player 2"), std::string::npos) << second->err();
+
+    Folder single{"rooms-single"};
+    ASSERT_EQ(Process({zorvane(), "--headless", "--input", script("merged.txt", merged_keys), "--shots",
+                       (work / "single-shots").string()},
+                      single.path, work / "single.out", work / "single.err")
+                  .wait(60),
+              0);
+    const auto names = frames(work / "single-shots");
+    ASSERT_GT(names.size(), 160u);
+    EXPECT_EQ(frames(work / "first-shots"), names);
+    EXPECT_EQ(frames(work / "second-shots"), names);
+    for (const std::string& name : names) {
+        const std::string expected = read_file(work / "single-shots" / name);
+        ASSERT_TRUE(read_file(work / "first-shots" / name) == expected) << "the first player's " << name;
+        ASSERT_TRUE(read_file(work / "second-shots" / name) == expected) << "the second player's " << name;
+    }
+    EXPECT_TRUE(fs::is_empty(work / "tmp")) << "the joiner's private folder is left";
+}
+
+// ---- something goes away mid-match: the one left is told within 5 s
+
+struct Gone {
+    const char* name;
+    enum { first_player, second_player, the_relay } who;
+    const char* first_line;   // what the first player says, when it is left
+    const char* second_line;  // what the second player says, when it is left
+};
+
+void PrintTo(const Gone& g, std::ostream* os) { *os << g.name; }
+
+struct SomethingGone : Rooms, ::testing::WithParamInterface<Gone> {};
+
+TEST_P(SomethingGone, WhoIsLeftEndsInTimeAndSaysWhy) {
+    const Gone g = GetParam();
+    // The match starts and goes on with nobody pressing a key.
+    const std::string link = make_room({"--input", script("first.txt", "@6 down Space\n@7 up Space\n")});
+    ASSERT_FALSE(link.empty());
+    join_room(link, {});
+    ASSERT_FALSE(second->err_once("plays player 2", 10).empty()) << second->err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(first->running()) << first->err();
+    ASSERT_TRUE(second->running()) << second->err();
+    if (g.who == Gone::first_player) first->signal(SIGKILL);
+    if (g.who == Gone::second_player) second->signal(SIGKILL);
+    if (g.who == Gone::the_relay) relay.process().signal(SIGKILL);
+    const auto start = Clock::now();
+    for (auto [left, line] : {std::pair{first.get(), g.first_line}, std::pair{second.get(), g.second_line}}) {
+        if (!line) continue;
+        const int status = left->wait(10);
+        EXPECT_LT(seconds_since(start), 5.0);
+        EXPECT_EQ(status, 2) << left->err();
+        EXPECT_NE(left->err().find(line), std::string::npos) << left->err();
+    }
+    first->signal(SIGKILL);
+    second->signal(SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rooms, SomethingGone,
+    ::testing::Values(Gone{"FirstPlayerKilled", Gone::first_player, nullptr, "the relay ended the room: the other player left"},
+                      Gone{"SecondPlayerKilled", Gone::second_player, "the relay ended the room: the other player left", nullptr},
+                      Gone{"RelayKilled", Gone::the_relay, "the connection to the relay was lost",
+                           "the connection to the relay was lost"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- what cannot be joined, and strangers in the room
+
+TEST_F(Rooms, AThirdJoinerIsRefusedWithTheRelaysReason) {
+    const std::string link = make_room({"--input", script("first.txt", "@100000000 down Space\n")});
+    ASSERT_FALSE(link.empty());
+    join_room(link, {});
+    ASSERT_FALSE(second->err_once("plays player 2", 10).empty()) << second->err();
+    Folder third_data{"rooms-third"};
+    const auto start = Clock::now();
+    Process third({zorvane(), "--headless", "--room", link}, third_data.path, work / "third.out", work / "third.err", env);
+    EXPECT_EQ(third.wait(10), 2);
+    EXPECT_LT(seconds_since(start), 5.0);
+    EXPECT_EQ(third.err(), "zorvane: cannot join the room: the room is full\n");
+    EXPECT_TRUE(first->running()) << first->err();
+    EXPECT_TRUE(second->running()) << second->err();
+}
+
+TEST_F(Rooms, ARoomThatIsNotThereAndARelayThatIsNotThereEndInTime) {
+    const auto start = Clock::now();
+    Process nobody({zorvane(), "--headless", "--room", relay_link() + "?room=abcdefghijkm"}, second_data.path,
+                   work / "a.out", work / "a.err", env);
+    EXPECT_EQ(nobody.wait(10), 2);
+    EXPECT_EQ(nobody.err(), "zorvane: cannot join the room: no such room (it may have closed)\n");
+    relay.process().signal(SIGKILL);
+    relay.process().wait(5);
+    Process no_relay({zorvane(), "--headless", "--room", relay_link()}, second_data.path, work / "b.out", work / "b.err", env);
+    EXPECT_EQ(no_relay.wait(10), 2);
+    EXPECT_NE(no_relay.err().find("cannot reach the relay at 127.0.0.1:"), std::string::npos) << no_relay.err();
+    EXPECT_LT(seconds_since(start), 8.0);
+}
+
+struct Stranger {
+    const char* name;
+    std::string bytes;  // what the second "player" sends once paired
+    const char* line;   // what the first player says
+};
+
+void PrintTo(const Stranger& s, std::ostream* os) { *os << s.name; }
+
+struct Strangers : Rooms, ::testing::WithParamInterface<Stranger> {};
+
+// A client of the test's own takes the second seat and sends what no machine sends.
+TEST_P(Strangers, TheFirstPlayerEndsInTimeWithOneLine) {
+    const Stranger s = GetParam();
+    const std::string link = make_room({"--input", script("first.txt", "@100000000 down Space\n")});
+    ASSERT_FALSE(link.empty());
+    Client stranger(relay.port, "/relay?room=" + room_of(link));
+    ASSERT_TRUE(stranger.opened);
+    Received paired = stranger.read();
+    ASSERT_EQ(paired.data, "paired 2") << relay_test::describe(paired);
+    stranger.send(s.bytes);
+    const auto start = Clock::now();
+    EXPECT_EQ(first->wait(10), 2) << first->err();
+    EXPECT_LT(seconds_since(start), 5.0);
+    EXPECT_NE(first->err().find(s.line), std::string::npos) << first->err();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rooms, Strangers,
+    ::testing::Values(Stranger{"Garbage", std::string(64, '\x5a'), "the other machine sent something this one cannot read"},
+                      Stranger{"OversizedFrame", std::string(200 * 1024, '\x01'), "the relay ended the room: the other player left"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RoomOptions, RoomGoesWithNeitherHostNorJoinAndTheDelayIsTheFirstPlayers) {
+    Folder data{"rooms-options"};
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{"--room", "http://127.0.0.1:9/", "--host"}, "zorvane: --room does not go with --host or --join: the relay stands between the machines\n"},
+        {{"--join", "127.0.0.1", "--room", "http://127.0.0.1:9/"}, "zorvane: --room does not go with --host or --join: the relay stands between the machines\n"},
+        {{"--room", "http://127.0.0.1:9/?room=abc", "--delay", "5"}, "zorvane: --delay is the first player's to choose: it needs a link that names no room\n"},
+        {{"--room", "ftp://x/"}, "zorvane: --room takes a link http://HOST:PORT/ or http://HOST:PORT/?room=NAME, not \"ftp://x/\"\n"},
+        {{"--room", "http://127.0.0.1:9/?room=No%20Such"}, "zorvane: the link's room \"No%20Such\" is no room a relay makes\n"},
+        {{"--room", "https://127.0.0.1:9/"}, "zorvane: this game joins relays over http:// only: ask for the relay's http:// link, or play in the browser\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {zorvane(), "--headless"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        Process p(argv, data.path, data.path / "out", data.path / "err");
+        EXPECT_EQ(p.wait(10), 2) << c.line;
+        EXPECT_EQ(p.err(), c.line);
+    }
+}
+
+}  // namespace
