@@ -67,6 +67,19 @@ void WebHost::pad_gone(int index) {
     pads_->disconnected(index);
 }
 
+void WebHost::touch(uint8_t make, bool down) {
+    // The gamepads hold keys as holders 1 to PadKeys::most_pads; the touch controls come last.
+    static_assert(host::PadKeys::most_pads < host::KeyFeed::most_holders);
+    constexpr int touch_holder = host::KeyFeed::most_holders;
+    if (make == 0 || make >= 0x80) return;  // a key file's code that is no key's make
+    const host::SetOneKey key{make, false};
+    if (down) {
+        keys_.hold(key, touch_holder);
+    } else {
+        keys_.let_go(key, touch_holder);
+    }
+}
+
 void WebHost::draw(const pc::ScreenView& screen, bool force) {
     if (!force && drawn_ && screen.version == drawn_version_) return;
     // A scripted run is compared with the native screenshots, which show no cursor.

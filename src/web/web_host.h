@@ -39,6 +39,9 @@ public:
     // machine, 2 for Alt+Enter, which is the page's (full screen).
     int key(const char* code, bool down, bool repeat, bool alt);
     void release_all() { keys_.release_all(); }
+    // A key of the page's touch controls, by its set-1 make code (the key file's codes): held
+    // beside the keyboard's and the gamepads', as one more holder of the feed.
+    void touch(uint8_t make, bool down);
     // A gamepad of the page as it stands: its buttons as bits in the standard mapping's order,
     // and its left stick across (-1 to 1). The first report of a gamepad connects it.
     void pad(int index, unsigned buttons, double stick);

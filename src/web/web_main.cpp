@@ -3,13 +3,18 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "game/controller_keys.h"
 #include "game/title.h"
 #include "host/keyscript.h"
+#include "host/options.h"
 #include "host/run_control.h"
 #include "intro/controller_keys.h"
 #include "intro/zrvintro.h"
@@ -40,13 +45,42 @@ web::WebHost* running = nullptr;
 
 void say(const std::string& program, const std::string& line) { web::page_stderr(program + ": " + line); }
 
+// The window's options the page may ask for, as it would write them on a command line.
+constexpr const char* page_options[] = {"--any-key-ends"};
+
+// `words`: options separated by spaces. True when each is one the page may ask for and they
+// parse; they are then set in `options`.
+bool take_page_options(const std::string& words, host::Options& options, std::string& error) {
+    std::vector<std::string> args{options.program};
+    std::istringstream in(words);
+    for (std::string word; in >> word;) {
+        const std::string name = word.substr(0, word.find('='));
+        if (std::find_if(std::begin(page_options), std::end(page_options), [&](const char* o) { return name == o; }) ==
+            std::end(page_options)) {
+            error = "the page has no option \"" + word + "\"";
+            return false;
+        }
+        args.push_back(word);
+    }
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    const host::ParseResult parsed = host::parse_options(static_cast<int>(argv.size()), argv.data());
+    if (!parsed.error.empty()) {
+        error = parsed.error;
+        return false;
+    }
+    options.any_key_ends = parsed.options.any_key_ends;
+    return true;
+}
+
 }  // namespace
 
 extern "C" {
 
 // Runs a program to its end and gives its exit status. `script`: "" for the page's keys in real
-// time, or a key script's text for virtual time; `until`: "" or a stamp that ends the run.
-EMSCRIPTEN_KEEPALIVE int zrv_run(const char* program, const char* script, const char* until) {
+// time, or a key script's text for virtual time; `until`: "" or a stamp that ends the run;
+// `page_words`: "" or options of the window's that the page asks for ("--any-key-ends").
+EMSCRIPTEN_KEEPALIVE int zrv_run(const char* program, const char* script, const char* until, const char* page_words) {
     const bool scripted = script && *script;
     const Program* chosen = nullptr;
     for (const Program& p : programs)
@@ -74,6 +108,10 @@ EMSCRIPTEN_KEEPALIVE int zrv_run(const char* program, const char* script, const 
             return host_error;
         }
         options.until = stamp;
+    }
+    if (page_words && !take_page_options(page_words, options, error)) {
+        say(chosen->name, error);
+        return host_error;
     }
     pc::Settings settings{options.speed};
     settings.drive = pc::Drive{keys_folder, {data_folder}};
@@ -108,6 +146,12 @@ EMSCRIPTEN_KEEPALIVE void zrv_pad(int index, int buttons, int stick_thousandths)
 // A gamepad went away: what it held is let go.
 EMSCRIPTEN_KEEPALIVE void zrv_pad_gone(int index) {
     if (running) running->pad_gone(index);
+}
+
+// A key of the page's touch controls (a set-1 make code, as the key file holds them) held or
+// let go.
+EMSCRIPTEN_KEEPALIVE void zrv_touch(int make, int down) {
+    if (running && running->real_time() && make > 0 && make < 0x80) running->touch(static_cast<uint8_t>(make), down != 0);
 }
 
 // The page lost the keyboard: every held key is let go.
