@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
     const unsigned delay = in.byte() % 9;
     // The seeds greet as this build of "fuzz" would, whatever the build's own version.
-    const net::Hello mine{net::protocol_version, net::Role::joiner, "zorvane", "fuzz"};
+    const net::Hello mine{net::protocol_version, net::Role::join, "zorvane", "fuzz"};
     net::Decoder decoder;
-    net::Welcome welcome;
+    net::Welcome welcome({"zorvane.kbd", "title.raw", "cube.raw"});  // the game's files, as the seeds send them
     net::Rounds rounds(delay, 1);
     rounds.opening();
     enum { greeting, welcoming, playing } stage = greeting;

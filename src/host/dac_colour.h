@@ -6,9 +6,11 @@
 #include <cstdint>
 
 #include "pc/host_link.h"
-#include "host/png.h"
 
 namespace host {
+
+// 6-bit DAC value to 8 bits, as the screen is shown and the screenshots store it.
+inline uint8_t dac_to_8bit(uint8_t v) { return static_cast<uint8_t>((v * 255 + 31) / 63); }
 
 inline uint8_t shown_component(uint8_t v) { return dac_to_8bit(static_cast<uint8_t>(v & 0x3F)); }
 

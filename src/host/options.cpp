@@ -166,7 +166,7 @@ const OptionRow option_rows[] = {
              error = "--host takes a port from 0 to 65535, not \"" + v + "\"";
              return false;
          }
-         o.lockstep = Options::Lockstep::host;
+         o.lockstep = Options::Lockstep::listen;
          return o.lockstep_address = v, true;
      }},
     {"--join", "HOST[:PORT]", every_host, "play with another machine: join the one waiting there",
@@ -310,7 +310,7 @@ ParseResult parse_options(int argc, const char* const* argv) {
         return std::any_of(given.begin(), given.end(), [&](const OptionRow* row) { return std::string(row->name) == name; });
     };
     if (named("--host") && named("--join")) r.error = "--host and --join do not go together: one machine waits, the other joins";
-    if (o.delay && o.lockstep != Options::Lockstep::host) r.error = "--delay is the host's to choose: it needs --host";
+    if (o.delay && o.lockstep != Options::Lockstep::listen) r.error = "--delay is the host's to choose: it needs --host";
     return r;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/pad_keys.h"
+#include "host/program.h"
 
 namespace host {
 
@@ -27,6 +28,7 @@ struct Options {
     // Given by the program's executable, not the command line:
     std::string title;   // the window's title (the program's name when empty)
     PadKeyMap pad_keys;  // what controllers press; nothing by default
+    Icon (*icon)() = nullptr;  // the window's icon; none by default
     std::string host = "window";  // a name from the host table
     unsigned host_bit = window_host;
     // the window's own
@@ -45,13 +47,13 @@ struct Options {
     double speed = 70.0;  // 0 = max
     std::optional<Stamp> until;
     std::string record;
-    std::string data_dir;  // the machine's drive: its one folder (default: see data_folders.h)
+    std::string data_dir;  // the machine's drive: its one folder (default: see app/data_folders.h)
     std::string screen_out;
     std::string text_out;
     bool any_key_ends = false;  // the first key pressed ends the run, and is not handed in
     // two machines in lockstep (src/net): --host [PORT] waits for the other, --join HOST[:PORT]
     // joins it, and the host's --delay N is the input delay of both, in copies
-    enum class Lockstep { none, host, join } lockstep = Lockstep::none;
+    enum class Lockstep { none, listen, join } lockstep = Lockstep::none;
     std::string lockstep_address;  // the port to wait on ("" for the default), or the machine to join
     std::optional<unsigned> delay;
 };

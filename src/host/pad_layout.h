@@ -11,13 +11,20 @@
 
 namespace host {
 
+// Where a bindings file holds a player's five actions: one make code a byte, at these offsets.
+struct PlayerSlots {
+    int turbo, turn_left, turn_right, charge, fire;
+};
+// A bindings file and where each player's keys are in it.
+struct BindingsLayout {
+    const char* file = nullptr;
+    std::array<PlayerSlots, 2> players{};
+};
+
 struct PadLayout {
     SetOneKey start{}, back{};
     const char* bindings_file = nullptr;  // none: controllers press only Start and Back
-    // Where a player's keys are in the file: one make code a byte, at these offsets.
-    struct Player {
-        int turbo, turn_left, turn_right, charge, fire;
-    };
+    using Player = PlayerSlots;
     std::array<Player, 2> players{};
 };
 

@@ -20,7 +20,7 @@ bool agree(const Hello& mine, const Hello& theirs, std::string& error) {
         error = "the other machine runs " + theirs.program + " " + theirs.version + ", this one " + mine.program + " " +
                 mine.version;
     else if (theirs.role == mine.role)
-        error = mine.role == Role::host ? "the other machine waits for a machine to join it too"
+        error = mine.role == Role::listen ? "the other machine waits for a machine to join it too"
                                         : "the other machine joins as this one does";
     return error.empty();
 }
@@ -44,8 +44,8 @@ Welcome::State Welcome::take(const Message& m, std::string& error) {
         setup_ = *s;
         have_setup_ = true;
     } else if (const auto* f = std::get_if<FileHead>(&m);
-               f && have_setup_ && !in_file && f->index == files_.size() && files_.size() < shared_names().size()) {
-        files_.push_back(SharedFile{shared_names()[f->index], f->present, {}});
+               f && have_setup_ && !in_file && f->index == files_.size() && files_.size() < names_.size()) {
+        files_.push_back(SharedFile{names_[f->index], f->present, {}});
         size_ = f->size;
     } else if (const auto* c = std::get_if<Chunk>(&m); c && in_file && c->bytes.size() <= size_ - files_.back().bytes.size()) {
         files_.back().bytes.insert(files_.back().bytes.end(), c->bytes.begin(), c->bytes.end());

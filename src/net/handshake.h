@@ -27,16 +27,21 @@ bool welcome(const Setup& setup, const std::vector<SharedFile>& files, const std
 class Welcome {
 public:
     enum class State { more, done, failed };
+    // `names`: the files the program's machines share, in the order they come.
+    explicit Welcome(std::vector<std::string> names) : names_(std::move(names)) {}
     State take(const Message& m, std::string& error);
     const Setup& setup() const { return setup_; }
     const std::vector<SharedFile>& files() const { return files_; }
 
 private:
+    std::vector<std::string> names_;
     bool have_setup_ = false;
     Setup setup_;
     std::vector<SharedFile> files_;
     uint32_t size_ = 0;  // of the file whose chunks come
-    bool complete() const { return have_setup_ && files_.size() == shared_names().size() && files_.back().bytes.size() == size_; }
+    bool complete() const {
+        return have_setup_ && files_.size() == names_.size() && (files_.empty() || files_.back().bytes.size() == size_);
+    }
 };
 
 }  // namespace net

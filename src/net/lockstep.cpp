@@ -45,12 +45,14 @@ constexpr uint8_t text_colours[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},
 
 bool lockstep_wanted(const host::Options& options) { return options.lockstep != host::Options::Lockstep::none; }
 
-std::unique_ptr<host::Host> lockstep_around(std::unique_ptr<host::Host> inner, pc::Settings& settings) {
-    return std::make_unique<LockstepHost>(std::move(inner), settings);
+std::unique_ptr<host::Host> lockstep_around(std::unique_ptr<host::Host> inner, pc::Settings& settings,
+                                            const host::Program& program) {
+    return std::make_unique<LockstepHost>(std::move(inner), settings, program);
 }
 
-LockstepHost::LockstepHost(std::unique_ptr<host::Host> inner, pc::Settings& settings)
-    : inner_(std::move(inner)), settings_(settings) {}
+LockstepHost::LockstepHost(std::unique_ptr<host::Host> inner, pc::Settings& settings, const host::Program& program)
+    : inner_(std::move(inner)), settings_(settings), file_names_(program.files.begin(), program.files.end()),
+      seat_keys_(program.seats) {}
 
 LockstepHost::~LockstepHost() = default;
 
@@ -58,12 +60,15 @@ LockstepHost::~LockstepHost() = default;
 
 bool LockstepHost::start(const host::Options& options, std::string& error) {
     program_ = options.program;
-    const bool hosting = options.lockstep == host::Options::Lockstep::host;
+    const bool listening = options.lockstep == host::Options::Lockstep::listen;
     std::vector<SharedFile> files;
     unsigned delay = options.delay.value_or(default_delay);
-    if (hosting ? !wait_for_joiner(options, files, error) : !join(options, files, delay, error)) return false;
-    const int seat = hosting ? 0 : 1;
-    seats_ = Seats(files.empty() ? std::vector<uint8_t>{} : files[0].bytes, seat);
+    if (listening ? !listen(options, files, error) : !join(options, files, delay, error)) return false;
+    const int seat = listening ? 0 : 1;
+    std::vector<uint8_t> bindings;
+    for (const SharedFile& file : files)
+        if (seat_keys_.file && file.name == seat_keys_.file) bindings = file.bytes;
+    seats_ = Seats(bindings, seat_keys_.players, seat);
     rounds_ = Rounds(delay, seat);
     round_ns_ = std::llround(1e9 / (settings_.speed > 0 ? settings_.speed : nominal_speed));
     host::Options inner_options = options;
@@ -85,16 +90,16 @@ bool LockstepHost::next_message(Message& m, std::string& error) {
     }
 }
 
-bool LockstepHost::wait_for_joiner(const host::Options& options, std::vector<SharedFile>& files, std::string& error) {
+bool LockstepHost::listen(const host::Options& options, std::vector<SharedFile>& files, std::string& error) {
     uint16_t port = 0;
-    if (!parse_port(options.lockstep_address, port, error) || !read_shared_files(settings_.drive, files, error) ||
+    if (!parse_port(options.lockstep_address, port, error) || !read_shared_files(settings_.drive, file_names_, files, error) ||
         !listener_.open(port, error))
         return false;
     std::fprintf(stderr, "%s: waiting for the other machine on port %u (there: %s --join THIS-MACHINE:%u)\n",
                  program_.c_str(), listener_.port(), program_.c_str(), listener_.port());
     do peer_ = listener_.accept(-1);
     while (!peer_.open());
-    const Hello mine = hello_of(Role::host, program_);
+    const Hello mine = hello_of(Role::listen, program_);
     Message m;
     if (!peer_.send(mine, error) || !next_message(m, error)) return false;
     const auto* theirs = std::get_if<Hello>(&m);
@@ -120,13 +125,13 @@ bool LockstepHost::join(const host::Options& options, std::vector<SharedFile>& f
     if (std::holds_alternative<Refusal>(m)) return error = where + " already plays with another machine", false;
     const auto* theirs = std::get_if<Hello>(&m);
     if (!theirs) return error = where + " did not greet this machine", false;
-    const Hello mine = hello_of(Role::joiner, program_);
+    const Hello mine = hello_of(Role::join, program_);
     // Greeted back even when they differ, so that the host can say so too.
     std::string unsent;
     peer_.send(mine, unsent);
     if (!unsent.empty()) return error = unsent, false;
     if (!agree(mine, *theirs, error)) return false;
-    Welcome welcome;
+    Welcome welcome(file_names_);
     for (;;) {
         if (!next_message(m, error)) return false;
         const Welcome::State state = welcome.take(m, error);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/program.h"
 #include "net/link.h"
 #include "net/rounds.h"
 #include "net/seats.h"
@@ -23,10 +24,11 @@ namespace net {
 
 class LockstepHost final : public host::Host {
 public:
-    // `settings` are the machine's: on the joiner they become the host's pace and files in start().
-    LockstepHost(std::unique_ptr<host::Host> inner, pc::Settings& settings);
+    // `settings` are the machine's: on the joining machine they become the waiting one's pace and
+    // files in start(). `program` says which files the machines share and where the seats' keys are.
+    LockstepHost(std::unique_ptr<host::Host> inner, pc::Settings& settings, const host::Program& program);
     ~LockstepHost() override;
-    // Waits for the other machine (--host) or joins it (--join), greets it, agrees on the
+    // Listens for the other machine (--host) or joins it (--join), greets it, agrees on the
     // setup, then starts the wrapped host; false with a one-line message.
     bool start(const host::Options& options, std::string& error) override;
     bool real_time() const override { return inner_->real_time(); }
@@ -41,12 +43,14 @@ public:
 private:
     std::unique_ptr<host::Host> inner_;
     pc::Settings& settings_;
+    std::vector<std::string> file_names_;  // the shared files, in the order they go
+    host::BindingsLayout seat_keys_;
     std::string program_;
-    Listener listener_;   // the host's, kept open to turn further machines away
+    Listener listener_;   // the waiting machine's, kept open to turn further machines away
     Connection peer_;
-    PrivateFolder folder_;  // the joiner's copy of the host's files
+    PrivateFolder folder_;  // the joining machine's copy of the waiting one's files
     Rounds rounds_{0, 0};
-    Seats seats_{{}, 0};
+    Seats seats_{{}, {}, 0};
     int64_t round_ns_ = 0;  // the machine time of a round of waiting, in real time where it is kept
 
     std::vector<uint8_t> pending_;  // this machine's keys, as its seat's, not yet sent
@@ -57,13 +61,13 @@ private:
     std::string failure_;           // why the lockstep ended the run
     pc::ScreenView screen_{};
     bool have_screen_ = false;
-    Clock::time_point next_look_{};  // for a machine that asks to join
+    Clock::time_point next_look_{};  // for a further machine that asks to join
     std::vector<uint16_t> notice_text_;
     std::vector<uint8_t> notice_video_;
     std::vector<pc::RGB> notice_dac_;
     pc::ScreenView notice_view_{};
 
-    bool wait_for_joiner(const host::Options& options, std::vector<SharedFile>& files, std::string& error);
+    bool listen(const host::Options& options, std::vector<SharedFile>& files, std::string& error);
     bool join(const host::Options& options, std::vector<SharedFile>& files, unsigned& delay, std::string& error);
     bool next_message(Message& m, std::string& error);
     void take_keys(const pc::BusPoint& at);
@@ -79,6 +83,7 @@ private:
 
 // Whether the options ask for a lockstep, and the host that plays it around `inner`.
 bool lockstep_wanted(const host::Options& options);
-std::unique_ptr<host::Host> lockstep_around(std::unique_ptr<host::Host> inner, pc::Settings& settings);
+std::unique_ptr<host::Host> lockstep_around(std::unique_ptr<host::Host> inner, pc::Settings& settings,
+                                            const host::Program& program);
 
 }  // namespace net

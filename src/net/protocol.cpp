@@ -114,7 +114,7 @@ bool read(Reader& r, Hello& h, std::string& error) {
     if (!r.take(m, sizeof m) || std::memcmp(m, magic, sizeof m) != 0) return error = "not a greeting of this game", false;
     h.protocol = static_cast<uint16_t>(r.number(2));
     const uint8_t role = r.u8();
-    if (!r.ok || (role != static_cast<uint8_t>(Role::host) && role != static_cast<uint8_t>(Role::joiner)))
+    if (!r.ok || (role != static_cast<uint8_t>(Role::listen) && role != static_cast<uint8_t>(Role::join)))
         return error = "a greeting from neither a host nor a joiner", false;
     h.role = static_cast<Role>(role);
     if (!r.text(h.program) || !r.text(h.version)) return error = "a greeting with a bad name", false;

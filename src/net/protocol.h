@@ -28,11 +28,11 @@ constexpr unsigned most_delay = 100;
 constexpr std::size_t frame_header = 3;
 constexpr std::size_t most_frame = frame_header + most_chunk;
 
-enum class Role : uint8_t { host = 1, joiner = 2 };
+enum class Role : uint8_t { listen = 1, join = 2 };
 
 struct Hello {
     uint16_t protocol = protocol_version;
-    Role role = Role::host;
+    Role role = Role::listen;
     std::string program, version;  // printable ASCII, at most most_name each
     bool operator==(const Hello&) const = default;
 };

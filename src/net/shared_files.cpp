@@ -10,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "kb/bindings.h"
 #include "net/protocol.h"
 
 namespace net {
@@ -31,7 +30,7 @@ std::string in_folder(const std::string& folder, const std::string& name) { retu
 constexpr int cleanup_signals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::size_t most_cleanup_path = 4096;
 char cleanup_folder[most_cleanup_path];
-char cleanup_files[3][most_cleanup_path];
+char cleanup_files[PrivateFolder::most_kept_files][most_cleanup_path];
 struct sigaction before[std::size(cleanup_signals)];
 
 extern "C" void remove_and_end(int signal) {
@@ -48,10 +47,10 @@ void copy_path(char* to, const std::string& path) {
     to[n] = '\0';
 }
 
-void cleanup_on_signals(const std::string& folder) {
+void cleanup_on_signals(const std::string& folder, const std::vector<SharedFile>& files) {
     copy_path(cleanup_folder, folder);
-    for (std::size_t i = 0; i < shared_names().size() && i < std::size(cleanup_files); ++i)
-        copy_path(cleanup_files[i], folder + "/" + shared_names()[i]);
+    for (std::size_t i = 0; i < files.size() && i < std::size(cleanup_files); ++i)
+        copy_path(cleanup_files[i], folder + "/" + files[i].name);
     struct sigaction action {};
     action.sa_handler = remove_and_end;
     sigemptyset(&action.sa_mask);
@@ -66,14 +65,10 @@ void no_cleanup_on_signals() {
 
 }  // namespace
 
-const std::vector<std::string>& shared_names() {
-    static const std::vector<std::string> names = {kb::bindings_file, "title.raw", "cube.raw"};
-    return names;
-}
-
-bool read_shared_files(const pc::Drive& drive, std::vector<SharedFile>& files, std::string& error) {
+bool read_shared_files(const pc::Drive& drive, const std::vector<std::string>& names, std::vector<SharedFile>& files,
+                       std::string& error) {
     files.clear();
-    for (const std::string& name : shared_names()) {
+    for (const std::string& name : names) {
         SharedFile file{name, false, {}};
         std::string path = in_folder(drive.writable, name);
         for (std::size_t i = 0; !holds_file(path) && i < drive.read_only.size(); ++i)
@@ -99,6 +94,10 @@ bool read_shared_files(const pc::Drive& drive, std::vector<SharedFile>& files, s
 }
 
 bool PrivateFolder::make(const std::vector<SharedFile>& files, std::string& error) {
+    if (files.size() > most_kept_files) {
+        error = "cannot keep more than " + std::to_string(most_kept_files) + " of the other machine's files";
+        return false;
+    }
     std::error_code ec;
     std::string folder = (fs::temp_directory_path(ec) / "zorvane-joined-XXXXXX").string();
     if (ec || !::mkdtemp(folder.data())) {  // mkdtemp makes it for this user alone (0700)
@@ -106,7 +105,7 @@ bool PrivateFolder::make(const std::vector<SharedFile>& files, std::string& erro
         return false;
     }
     path_ = folder;
-    cleanup_on_signals(path_);
+    cleanup_on_signals(path_, files);
     for (const SharedFile& file : files) {
         if (!file.present) continue;
         const std::string path = path_ + "/" + file.name;

@@ -1,5 +1,5 @@
-// The files both machines run on: the host's, as its machine finds them, sent to the joiner in
-// the handshake. The joiner keeps them in a private folder of its own for the run, so its own
+// The files both machines run on: the waiting machine's, as its machine finds them, sent to the
+// joining one in the handshake; which files they are, the program's descriptor says. The joiner keeps them in a private folder of its own for the run, so its own
 // files are neither read nor written, and the folder goes when the run ends.
 #pragma once
 
@@ -16,19 +16,18 @@ struct SharedFile {
     std::vector<uint8_t> bytes;
 };
 
-// The programs' data files, in the order the handshake sends them.
-const std::vector<std::string>& shared_names();
-
-// Each file as the machine would read it from `drive`: from the writable folder, else from the
+// Each of the files `names`, in that order, as the machine would read it from `drive`: from the writable folder, else from the
 // first read-only one that has it. A file that cannot be read is missing, as it is to the
 // machine; one larger than the protocol carries is an error.
-bool read_shared_files(const pc::Drive& drive, std::vector<SharedFile>& files, std::string& error);
+bool read_shared_files(const pc::Drive& drive, const std::vector<std::string>& names, std::vector<SharedFile>& files,
+                       std::string& error);
 
 // A folder only this user can enter, made in the system's folder for temporary files, holding
-// the files that are present. It is removed with everything in it when this goes, and also when
+// the files that are present (at most most_kept_files). It is removed with everything in it when this goes, and also when
 // the process is ended by SIGINT, SIGTERM or SIGHUP.
 class PrivateFolder {
 public:
+    static constexpr std::size_t most_kept_files = 8;
     PrivateFolder() = default;
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;

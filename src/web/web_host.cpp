@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "host/browser_keys.h"
+#include "web/browser_keys.h"
 
 // The page's side, in page.js: it draws RGBA pixels on its canvas, counts copies and shows
 // standard error. Missing callbacks are no fault: a page may leave any of them out.
@@ -177,7 +177,7 @@ void page_stderr(const std::string& line) { zrv_page_stderr(line.c_str()); }
 void WebHost::diagnostic(const std::string& line) { page_stderr(line); }
 
 int WebHost::key(const char* code, bool down, bool repeat, bool alt) {
-    const host::SetOneKey key = host::key_for_browser_code(code);
+    const host::SetOneKey key = key_for_browser_code(code);
     if (key.make == 0) return 0;
     if (!down) {
         keys_.up(key);

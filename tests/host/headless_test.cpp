@@ -1,5 +1,5 @@
-#include "host/end_files.h"
-#include "host/headless.h"
+#include "host/headless/end_files.h"
+#include "host/headless/headless.h"
 #include "host/run_control.h"
 
 #include <gtest/gtest.h>

@@ -52,7 +52,7 @@ TEST(Options, TheHostsOptions) {
              {{"--host"}, ""}, {{"--host", "--headless"}, ""}, {{"--host", "0", "--headless"}, "0"}, {{"--host=7000"}, "7000"}}) {
         r = parse(args);
         ASSERT_EQ(r.error, "") << args.size();
-        EXPECT_EQ(r.options.lockstep, Lockstep::host);
+        EXPECT_EQ(r.options.lockstep, Lockstep::listen);
         EXPECT_EQ(r.options.lockstep_address, address);
     }
     r = parse({"--host", "--delay", "8"});

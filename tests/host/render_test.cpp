@@ -5,7 +5,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "host/png.h"
+#include "host/dac_colour.h"
+#include "host/headless/png.h"
 #include "host/render.h"
 #include "pc/machine.h"
 #include "support/png_read.h"

@@ -6,8 +6,8 @@ namespace net {
 namespace {
 
 TEST(Handshake, MachinesAgreeOnlyOnTheSameProgramVersionAndProtocolInTwoParts) {
-    const Hello host = hello_of(Role::host, "zorvane");
-    const Hello joiner = hello_of(Role::joiner, "zorvane");
+    const Hello host = hello_of(Role::listen, "zorvane");
+    const Hello joiner = hello_of(Role::join, "zorvane");
     std::string error;
     EXPECT_TRUE(agree(host, joiner, error)) << error;
     EXPECT_TRUE(agree(joiner, host, error)) << error;
@@ -15,10 +15,10 @@ TEST(Handshake, MachinesAgreeOnlyOnTheSameProgramVersionAndProtocolInTwoParts) {
         Hello theirs;
         const char* line;
     } cases[] = {
-        {Hello{protocol_version, Role::joiner, "zrvintro", joiner.version}, "the other machine runs zrvintro"},
-        {Hello{protocol_version, Role::joiner, "zorvane", "other"}, "the other machine runs zorvane other, this one zorvane"},
-        {Hello{protocol_version + 1, Role::joiner, "zorvane", joiner.version}, "speaks version 2 of the lockstep, this one 1"},
-        {Hello{protocol_version, Role::host, "zorvane", joiner.version}, "waits for a machine to join it too"},
+        {Hello{protocol_version, Role::join, "zrvintro", joiner.version}, "the other machine runs zrvintro"},
+        {Hello{protocol_version, Role::join, "zorvane", "other"}, "the other machine runs zorvane other, this one zorvane"},
+        {Hello{protocol_version + 1, Role::join, "zorvane", joiner.version}, "speaks version 2 of the lockstep, this one 1"},
+        {Hello{protocol_version, Role::listen, "zorvane", joiner.version}, "waits for a machine to join it too"},
     };
     for (const auto& c : cases) {
         error.clear();
@@ -31,8 +31,14 @@ std::vector<SharedFile> some_files() {
     return {{"zorvane.kbd", true, {1, 2, 3}}, {"title.raw", true, std::vector<uint8_t>(40000, 7)}, {"cube.raw", false, {}}};
 }
 
+std::vector<std::string> names_of(const std::vector<SharedFile>& files) {
+    std::vector<std::string> names;
+    for (const SharedFile& f : files) names.push_back(f.name);
+    return names;
+}
+
 TEST(Handshake, TheJoinerTakesTheHostsSetupAndFilesAsSent) {
-    Welcome w;
+    Welcome w(names_of(some_files()));
     std::string error;
     Welcome::State state = Welcome::State::more;
     int messages = 0;
@@ -64,7 +70,7 @@ TEST(Handshake, AWelcomeOutOfOrderOrLargerThanItSaidIsRefused) {
         {net::Setup{70, 3}, Round{1, false, Check{}, {}}},                              // a round before the end
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        Welcome w;
+        Welcome w(names_of(some_files()));
         std::string error;
         Welcome::State state = Welcome::State::more;
         for (const Message& m : cases[i]) state = w.take(m, error);

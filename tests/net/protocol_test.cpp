@@ -17,7 +17,7 @@ std::vector<uint8_t> bytes_of(const Message& m) {
 
 TEST(Protocol, EveryMessageComesBackAsItWasSentWhateverTheBytesArriveIn) {
     const std::vector<Message> messages = {
-        Hello{protocol_version, Role::joiner, "zorvane", std::string(most_name, 'v')},
+        Hello{protocol_version, Role::join, "zorvane", std::string(most_name, 'v')},
         Refusal{Refusal::busy},
         net::Setup{0, 0},
         net::Setup{1e6, most_delay},
@@ -66,7 +66,7 @@ std::vector<uint8_t> setup_with_speed(double speed) {
 }
 
 TEST(Protocol, AFrameIsCheckedForKindLengthAndEveryFieldBeforeUse) {
-    const auto hello = bytes_of(Hello{protocol_version, Role::host, "zorvane", "1"});
+    const auto hello = bytes_of(Hello{protocol_version, Role::listen, "zorvane", "1"});
     const auto round = bytes_of(Round{1, false, Check{}, {}});
     const auto head = bytes_of(FileHead{1, true, 10});
     const struct {

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "app/game_controller_keys.h"
+
 namespace net {
 namespace {
 
 const std::vector<uint8_t> defaults(kb::default_bindings, kb::default_bindings + kb::slots);
+constexpr auto game = app::game_bindings.players;
 
 TEST(Seats, AKeyOfTheOtherSeatIsTakenAsTheSameActionOfOnesOwn) {
-    const Seats one(defaults, 0), two(defaults, 1);
+    const Seats one(defaults, game, 0), two(defaults, game, 1);
     const struct {
         const char* what;
         const Seats& seats;
@@ -31,16 +34,16 @@ TEST(Seats, AKeyOfTheOtherSeatIsTakenAsTheSameActionOfOnesOwn) {
 
 TEST(Seats, BindingsThatAreMissingOrSharedTranslateNothingTheyShouldNot) {
     // A missing zorvane.kbd leaves every binding 0, a short one the rest.
-    const Seats none({}, 0);
+    const Seats none({}, game, 0);
     EXPECT_EQ(none.own_byte(kb::key_left), kb::key_left);
     EXPECT_EQ(none.own_byte(0x00), 0x00);
-    const Seats half({kb::key_w, kb::key_a, kb::key_d, kb::key_s, kb::key_left_shift, kb::key_up}, 1);
+    const Seats half({kb::key_w, kb::key_a, kb::key_d, kb::key_s, kb::key_left_shift, kb::key_up}, game, 1);
     EXPECT_EQ(half.own_byte(kb::key_w), kb::key_up);
     EXPECT_EQ(half.own_byte(kb::key_a), kb::key_a) << "player 2 has no key to turn left with";
     // One key for both players' fire: on either keyboard it stays that key.
     std::vector<uint8_t> shared = defaults;
     shared[9] = kb::key_left_shift;
-    EXPECT_EQ(Seats(shared, 1).own_byte(kb::key_left_shift), kb::key_left_shift);
+    EXPECT_EQ(Seats(shared, game, 1).own_byte(kb::key_left_shift), kb::key_left_shift);
 }
 
 }  // namespace

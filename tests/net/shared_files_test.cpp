@@ -18,16 +18,17 @@ TEST(SharedFiles, TheHostSendsEachFileWhereItsMachineFindsIt) {
     data.write("zorvane.kbd", "not this one");
     data.write("title.raw", "TITLE");
     fs::create_directory(writable / "cube.raw");  // a folder is no file
+    const std::vector<std::string> names = {"zorvane.kbd", "title.raw", "cube.raw"};
     std::vector<SharedFile> files;
     std::string error;
-    ASSERT_TRUE(read_shared_files(pc::Drive{writable.path.string(), {data.path.string()}}, files, error)) << error;
+    ASSERT_TRUE(read_shared_files(pc::Drive{writable.path.string(), {data.path.string()}}, names, files, error)) << error;
     ASSERT_EQ(files.size(), 3u);
     EXPECT_EQ(std::string(files[0].bytes.begin(), files[0].bytes.end()), "0123456789");
     EXPECT_EQ(std::string(files[1].bytes.begin(), files[1].bytes.end()), "TITLE");
     EXPECT_FALSE(files[2].present);
 
     writable.write("title.raw", std::string(most_file_size + 1, 'x'));
-    EXPECT_FALSE(read_shared_files(pc::Drive{writable.path.string(), {}}, files, error));
+    EXPECT_FALSE(read_shared_files(pc::Drive{writable.path.string(), {}}, names, files, error));
     EXPECT_NE(error.find("larger than the 1 MiB a machine sends"), std::string::npos) << error;
 }
 

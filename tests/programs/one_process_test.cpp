@@ -10,8 +10,8 @@
 
 #include "game/game.h"
 #include "game/title.h"
-#include "host/end_files.h"
-#include "host/headless.h"
+#include "host/headless/end_files.h"
+#include "host/headless/headless.h"
 #include "host/run_control.h"
 #include "intro/zrvintro.h"
 #include "kb/bindings.h"

@@ -392,10 +392,10 @@ struct Stranger {
 };
 
 std::vector<uint8_t> garbage() { return std::vector<uint8_t>(64, 0x5A); }
-std::vector<uint8_t> other_version() { return frame(net::Hello{net::protocol_version, net::Role::host, "zorvane", "0.0-other"}); }
-std::vector<uint8_t> other_program() { return frame(net::Hello{net::protocol_version, net::Role::joiner, "zrvsetup", ""}); }
+std::vector<uint8_t> other_version() { return frame(net::Hello{net::protocol_version, net::Role::listen, "zorvane", "0.0-other"}); }
+std::vector<uint8_t> other_program() { return frame(net::Hello{net::protocol_version, net::Role::join, "zrvsetup", ""}); }
 std::vector<uint8_t> round_out_of_turn() {
-    std::vector<uint8_t> bytes = frame(net::hello_of(net::Role::host, "zorvane"));
+    std::vector<uint8_t> bytes = frame(net::hello_of(net::Role::listen, "zorvane"));
     // With a title picture, so that the program gets as far as its first round.
     net::welcome(net::Setup{70, 3},
                  {{"zorvane.kbd", false, {}}, {"title.raw", true, std::vector<uint8_t>(64000, 1)}, {"cube.raw", false, {}}},
@@ -451,7 +451,7 @@ TEST_F(Lockstep, ScreensThatDifferStopTheRunNamingTheCopy) {
     const int fd = loopback_socket(start_host({"--input", script("host.txt", "@6 down Space\n")}), false);
     net::Decoder decoder;
     ASSERT_TRUE(read_until(fd, decoder, 5, [](const net::Message& m) { return std::holds_alternative<net::Hello>(m); }));
-    send_all(fd, frame(net::hello_of(net::Role::joiner, "zorvane")));
+    send_all(fd, frame(net::hello_of(net::Role::join, "zorvane")));
     net::Check tampered;
     for (uint32_t r = 1; r <= 3; ++r) send_all(fd, frame(net::Round{r, false, net::Check{}, {}}));
     ASSERT_TRUE(read_until(fd, decoder, 10, [&](const net::Message& m) {

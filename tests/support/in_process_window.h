@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/window.h"
+#include "host/window/window.h"
 #include "support/folder.h"
 #include "support/xvfb.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/window_layout.h"
+#include "host/window/layout.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/icon.h"
 #include "pc/machine.h"
 #include "support/in_process_window.h"
 
@@ -32,6 +33,7 @@ struct Presenting : OnDisplay {
         o.renderer = renderer;
         o.fullscreen = fullscreen;
         o.title = "Zorvane keys";
+        o.icon = app::game_icon;  // as the executables give it
         ASSERT_NO_FATAL_FAILURE(open(o));
         pattern();
         window->screen_changed(pc::screen());

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/set_one_keys.h"
-#include "host/window_scancodes.h"
+#include "host/window/scancodes.h"
 
 namespace {
 

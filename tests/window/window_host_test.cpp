@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/window.h"
+#include "host/window/window.h"
 #include "pc/machine.h"
 #include "support/png_read.h"
 

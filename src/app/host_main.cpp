@@ -1,0 +1,79 @@
+#include "app/host_main.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/data_folders.h"
+#include "app/hosts.h"
+#include "host/headless/end_files.h"
+#include "host/options.h"
+#include "host/run_control.h"
+#include "net/lockstep.h"
+
+namespace app {
+
+using host::Host;
+using host::Options;
+
+namespace {
+
+// What a program left on the text screen stays readable in the terminal.
+void print_text_screen(const std::string& lines) {
+    std::size_t start = 0;
+    while (start < lines.size()) {
+        std::size_t end = lines.find('\n', start);
+        if (end == std::string::npos) end = lines.size();
+        if (lines.find_first_not_of(' ', start) < end) std::fwrite(lines.data() + start, 1, end - start, stdout), std::fputc('\n', stdout);
+        start = end + 1;
+    }
+    std::fflush(stdout);
+}
+
+constexpr int host_error = 2;
+
+int fail(const char* program, const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", program, message.c_str());
+    return host_error;
+}
+
+}  // namespace
+
+int host_main(int argc, char** argv, const host::Program& given) {
+    const char* program = given.name;
+    host::ParseResult parsed = host::parse_options(argc, argv);
+    if (!parsed.error.empty()) return fail(program, parsed.error);
+    if (parsed.help) {
+        std::fputs(host::usage(program).c_str(), stdout);
+        return 0;
+    }
+    if (parsed.version) {
+        std::printf("%s %s\n", program, ZRV_VERSION);
+        return 0;
+    }
+    Options& options = parsed.options;
+    options.program = program;
+    options.title = given.title;
+    options.icon = given.icon;
+    const DataFolders folders = data_folders(options.data_dir, this_process());
+    if (!folders.error.empty()) return fail(program, folders.error);
+    options.pad_keys = host::pad_key_map(given.pads, folders.drive);
+    pc::Settings settings{options.speed, folders.drive};
+    std::unique_ptr<Host> host = make_host(options.host);
+    if (!host) return fail(program, "this build has no " + options.host + " host (try --help)");
+    // Played with another machine, the settings come to be the host machine's when it starts.
+    if (net::lockstep_wanted(options)) host = net::lockstep_around(std::move(host), settings, given);
+    host::RunControl control(*host, options, host::write_end_files);
+    std::string error, ended;
+    if (!control.start(error) || !host->start(options, error)) return fail(program, error);
+
+    int status = pc::run(control, settings, given.entry, &ended);
+    if (!ended.empty()) std::fprintf(stderr, "%s: %s\n", program, ended.c_str());
+    if (!control.output_errors().empty()) {
+        std::fprintf(stderr, "%s: %s\n", program, control.output_errors().c_str());
+        if (status == 0) status = 1;
+    }
+    print_text_screen(control.final_text());
+    return status;
+}
+
+}  // namespace app

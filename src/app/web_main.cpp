@@ -1,0 +1,151 @@
+// The browser module's entry points: the page starts a program and hands in its keys. All three
+// programs live in this one module and run on one machine, one at a time.
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/programs.h"
+#include "host/keyscript.h"
+#include "host/options.h"
+#include "host/run_control.h"
+#include "web/web_host.h"
+
+namespace {
+
+constexpr const host::Program* programs[] = {&app::zorvane_program, &app::zrvsetup_program, &app::zrvintro_program};
+
+// The page's file system: the data that comes with the page, read-only for the programs, and
+// the folder they write in, which the page keeps for the player between visits.
+constexpr const char* data_folder = "/data";
+constexpr const char* keys_folder = "/keys";
+constexpr int host_error = 2;
+
+web::WebHost* running = nullptr;
+
+void say(const std::string& program, const std::string& line) { web::page_stderr(program + ": " + line); }
+
+// The window's options the page may ask for, as it would write them on a command line.
+constexpr const char* page_options[] = {"--any-key-ends"};
+
+// `words`: options separated by spaces. True when each is one the page may ask for and they
+// parse; they are then set in `options`.
+bool take_page_options(const std::string& words, host::Options& options, std::string& error) {
+    std::vector<std::string> args{options.program};
+    std::istringstream in(words);
+    for (std::string word; in >> word;) {
+        const std::string name = word.substr(0, word.find('='));
+        if (std::find_if(std::begin(page_options), std::end(page_options), [&](const char* o) { return name == o; }) ==
+            std::end(page_options)) {
+            error = "the page has no option \"" + word + "\"";
+            return false;
+        }
+        args.push_back(word);
+    }
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    const host::ParseResult parsed = host::parse_options(static_cast<int>(argv.size()), argv.data());
+    if (!parsed.error.empty()) {
+        error = parsed.error;
+        return false;
+    }
+    options.any_key_ends = parsed.options.any_key_ends;
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Runs a program to its end and gives its exit status. `script`: "" for the page's keys in real
+// time, or a key script's text for virtual time; `until`: "" or a stamp that ends the run;
+// `page_words`: "" or options of the window's that the page asks for ("--any-key-ends").
+EMSCRIPTEN_KEEPALIVE int zrv_run(const char* program, const char* script, const char* until, const char* page_words) {
+    const bool scripted = script && *script;
+    const host::Program* chosen = nullptr;
+    for (const host::Program* p : programs)
+        if (std::strcmp(p->name, program) == 0) chosen = p;
+    if (!chosen) {
+        say("zorvane", std::string("no program named \"") + program + "\"");
+        return host_error;
+    }
+    if (running) {
+        say(chosen->name, "another program is running");
+        return host_error;
+    }
+    host::Options options;
+    options.program = chosen->name;
+    std::vector<host::KeyEvent> events;
+    std::string error;
+    if (scripted && !host::parse_key_script(script, events, error)) {
+        say(chosen->name, "key script, " + error);
+        return host_error;
+    }
+    if (until && *until) {
+        host::Stamp stamp;
+        if (!host::parse_stamp(until, stamp)) {
+            say(chosen->name, host::stamp_error("until", until));
+            return host_error;
+        }
+        options.until = stamp;
+    }
+    if (page_words && !take_page_options(page_words, options, error)) {
+        say(chosen->name, error);
+        return host_error;
+    }
+    pc::Settings settings{options.speed};
+    settings.drive = pc::Drive{keys_folder, {data_folder}};
+    ::mkdir(keys_folder, 0777);
+    options.pad_keys = host::pad_key_map(chosen->pads, settings.drive);
+    web::WebHost run_host(std::move(events), scripted);
+    host::RunControl control(run_host, options, nullptr);
+    run_host.start(options, error);
+    control.start(error);
+    running = &run_host;
+    std::string ended;
+    const int status = pc::run(control, settings, chosen->entry, &ended);
+    running = nullptr;
+    if (!ended.empty()) say(chosen->name, ended);
+    return status;
+}
+
+// A key of the page (KeyboardEvent.code): 0 when no program takes it or the machine's keyboard
+// has no such key, 1 when it went to the machine, 2 for Alt+Enter, which is the page's.
+EMSCRIPTEN_KEEPALIVE int zrv_key(const char* code, int down, int repeat, int alt) {
+    if (!running || !running->real_time()) return 0;
+    return running->key(code, down != 0, repeat != 0, alt != 0);
+}
+
+// A gamepad of the page (navigator.getGamepads, standard mapping): its buttons as bits in the
+// mapping's order and its left stick across in thousandths, reported as often as the page
+// likes; the same state again changes nothing.
+EMSCRIPTEN_KEEPALIVE void zrv_pad(int index, int buttons, int stick_thousandths) {
+    if (running && running->real_time()) running->pad(index, static_cast<unsigned>(buttons), stick_thousandths / 1000.0);
+}
+
+// A gamepad went away: what it held is let go.
+EMSCRIPTEN_KEEPALIVE void zrv_pad_gone(int index) {
+    if (running) running->pad_gone(index);
+}
+
+// A key of the page's touch controls (a set-1 make code, as the key file holds them) held or
+// let go.
+EMSCRIPTEN_KEEPALIVE void zrv_touch(int make, int down) {
+    if (running && running->real_time() && make > 0 && make < 0x80) running->touch(static_cast<uint8_t>(make), down != 0);
+}
+
+// The page lost the keyboard: every held key is let go.
+EMSCRIPTEN_KEEPALIVE void zrv_release_all() {
+    if (running) running->release_all();
+}
+
+}  // extern "C"
+
+// The page starts programs itself; nothing runs on loading.
+int main() { return 0; }

@@ -1,0 +1,5 @@
+// The zrvintro executable, with the keys game controllers press.
+#include "app/host_main.h"
+#include "app/programs.h"
+
+int main(int argc, char** argv) { return app::host_main(argc, argv, app::zrvintro_program); }
