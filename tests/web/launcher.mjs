@@ -32,10 +32,15 @@ async function focusedButton(page) {
 
 export const cases = [
   {
-    name: 'the launcher: the title picture on the canvas, the default keys by name, a key ends Play\'s intro within a second',
+    name: 'the launcher: the title picture on the canvas, the default keys by name, the level kept, a key ends Play\'s intro within a second',
     timeout: 60000,
     async run(env) {
-      const page = await openLauncher(env);
+      let page = await openLauncher(env);
+      await page.selectOption('#level', 'hard');
+      await page.close();
+      page = await openLauncher(env);
+      const level = await page.inputValue('#level');
+      check(level === 'hard', `the next visit's level is ${level}, not the one chosen`);
       check(whole(await readCanvas(page)) === nativeTitle(env), 'the canvas under the launcher is not the title picture');
       const listed = await listedKeys(page);
       check(JSON.stringify(listed) === JSON.stringify([
