@@ -33,7 +33,7 @@ WebHost::WebHost(std::vector<host::KeyEvent> script, bool scripted) : scripted_(
 }
 
 bool WebHost::start(const host::Options& options, std::string&) {
-    pacer_ = host::Pacer(options.speed);
+    pacer_ = host::Pacer(options.speed, host::Pacer::Timers::late);
     if (!scripted_ && options.pad_keys.presses_anything()) pads_.emplace(keys_, options.pad_keys, options.pad_player - 1);
     return true;
 }
