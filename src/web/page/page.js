@@ -20,7 +20,7 @@
   const touchDevice = matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0;
   const hints = {
     zorvane: touchDevice ? '' : 'Space starts a match, Esc ends it, X on the title quits.',
-    zrvsetup: 'Press each key it asks for: player 1’s five, then player 2’s.',
+    zrvsetup: `${touchDevice ? 'Keys needs a keyboard. ' : ''}Press each key it asks for: player 1’s five, then player 2’s.`,
     zrvintro: touchDevice ? 'A tap skips the intro.' : 'Any key skips the intro.',
   };
 
