@@ -66,10 +66,10 @@ function cpuByKind(root) {
   return used;
 }
 
-async function measure(browserPid, page, what) {
+async function measure(browserPid, page, what, forSeconds = seconds) {
   const copies = () => page.evaluate(() => window.zorvane.copies);
   const before = cpuByKind(browserPid), firstCopies = await copies(), start = performance.now();
-  await page.waitForTimeout(seconds * 1000);
+  await page.waitForTimeout(forSeconds * 1000);
   const after = cpuByKind(browserPid), lastCopies = await copies(), took = (performance.now() - start) / 1000;
   const shares = Object.keys(after)
     .map((kind) => `${kind} ${(100 * (after[kind] - (before[kind] ?? 0)) / took).toFixed(1)}%`)
@@ -108,18 +108,21 @@ async function phoneFigures() {
   await median('opening the test address to the title on screen', 'index.html?program=zorvane', () => window.zorvane?.copies >= 1);
 
   // A match as a phone plays it: from the launcher, the intro skipped by a tap, the on-screen Start.
+  // The computer, even on its easy level, ends a match with a player who does not steer within
+  // a few seconds: the copies are counted over the first two, while both ships fly.
   const { context, page } = await slowPhonePage();
   await page.goto(new URL('index.html', server.url).href);
   await page.waitForFunction(() => window.zorvane?.ended && !document.getElementById('play').disabled, null, { timeout: 60000 });
+  await page.selectOption('#level', 'easy');
   await page.tap('#play');
   await page.waitForFunction(() => window.zorvane.program === 'zrvintro' && window.zorvane.copies > 5, null, { timeout: 30000 });
   await page.tap('#stage');
   await page.waitForFunction(() => window.zorvane.program === 'zorvane' && window.zorvane.copies >= 1, null, { timeout: 30000 });
   await page.waitForTimeout(1500);
   await page.tap('.pad[title^="Space"]');
-  await page.waitForTimeout(1000);
+  await page.waitForTimeout(300);
   const against = await page.evaluate(() => document.getElementById('computer-note').hidden ? 'against the computer' : 'two players, nobody steering');
-  await measure(browserPid, page, `phone, CPU ${throttling}x slower: match, ${against}`);
+  await measure(browserPid, page, `phone, CPU ${throttling}x slower: match, ${against} (its first 2 s)`, 2);
   await context.close();
 }
 
