@@ -53,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 if (state == net::Welcome::State::failed) return 0;
                 for (const auto& f : welcome.files()) check(f.bytes.size() <= net::most_file_size);
                 if (state == net::Welcome::State::done) stage = playing;
+            } else if (const auto* stop = std::get_if<net::Stop>(&m)) {
+                check(!rounds.stopped(*stop).empty());
+                return 0;
             } else if (const auto* round = std::get_if<net::Round>(&m)) {
                 if (!rounds.take(*round, error)) return 0;
                 // This machine goes on as far as the other's rounds let it.

@@ -5,6 +5,7 @@
 
 #include "app/data_folders.h"
 #include "app/hosts.h"
+#include "app/option_table.h"
 #include "host/headless/end_files.h"
 #include "host/options.h"
 #include "host/run_control.h"
@@ -40,17 +41,17 @@ int fail(const char* program, const std::string& message) {
 
 int host_main(int argc, char** argv, const host::Program& given) {
     const char* program = given.name;
-    host::ParseResult parsed = host::parse_options(argc, argv);
+    Parsed parsed = parse_options(argc, argv);
     if (!parsed.error.empty()) return fail(program, parsed.error);
     if (parsed.help) {
-        std::fputs(host::usage(program).c_str(), stdout);
+        std::fputs(usage(program).c_str(), stdout);
         return 0;
     }
     if (parsed.version) {
         std::printf("%s %s\n", program, ZRV_VERSION);
         return 0;
     }
-    Options& options = parsed.options;
+    Options& options = parsed.options.run;
     options.program = program;
     options.title = given.title;
     options.icon = given.icon;
@@ -58,10 +59,11 @@ int host_main(int argc, char** argv, const host::Program& given) {
     if (!folders.error.empty()) return fail(program, folders.error);
     options.pad_keys = host::pad_key_map(given.pads, folders.drive);
     pc::Settings settings{options.speed, folders.drive};
-    std::unique_ptr<Host> host = make_host(options.host);
+    std::unique_ptr<Host> host = make_host(options.host, parsed.options);
     if (!host) return fail(program, "this build has no " + options.host + " host (try --help)");
     // Played with another machine, the settings come to be the host machine's when it starts.
-    if (net::lockstep_wanted(options)) host = net::lockstep_around(std::move(host), settings, given);
+    if (net::lockstep_wanted(parsed.options.lockstep))
+        host = net::lockstep_around(std::move(host), settings, given, parsed.options.lockstep);
     host::RunControl control(*host, options, host::write_end_files);
     std::string error, ended;
     if (!control.start(error) || !host->start(options, error)) return fail(program, error);

@@ -13,21 +13,21 @@ namespace {
 
 struct HostRow {
     const char* name;
-    std::unique_ptr<Host> (*make)();
+    std::unique_ptr<Host> (*make)(const AllOptions&);
 };
 
 const HostRow host_rows[] = {
 #ifdef ZRV_WITH_WINDOW
-    {"window", [] { return std::unique_ptr<Host>(std::make_unique<host::WindowHost>()); }},
+    {"window", [](const AllOptions& o) { return std::unique_ptr<Host>(std::make_unique<host::WindowHost>(o.window)); }},
 #endif
-    {"headless", [] { return std::unique_ptr<Host>(std::make_unique<host::HeadlessHost>()); }},
+    {"headless", [](const AllOptions& o) { return std::unique_ptr<Host>(std::make_unique<host::HeadlessHost>(o.headless)); }},
 };
 
 }  // namespace
 
-std::unique_ptr<Host> make_host(const std::string& name) {
+std::unique_ptr<Host> make_host(const std::string& name, const AllOptions& options) {
     for (const HostRow& row : host_rows)
-        if (name == row.name) return row.make();
+        if (name == row.name) return row.make(options);
     return nullptr;
 }
 

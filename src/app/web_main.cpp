@@ -50,12 +50,15 @@ bool take_page_options(const std::string& words, host::Options& options, std::st
     }
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
-    const host::ParseResult parsed = host::parse_options(static_cast<int>(argv.size()), argv.data());
+    host::Options asked;
+    host::OptionRows<host::Options> run_rows = host::run_option_rows(asked);
+    host::OptionSection* const sections[] = {&run_rows};
+    const host::ParseResult parsed = host::parse_options(static_cast<int>(argv.size()), argv.data(), asked, sections);
     if (!parsed.error.empty()) {
         error = parsed.error;
         return false;
     }
-    options.any_key_ends = parsed.options.any_key_ends;
+    options.any_key_ends = asked.any_key_ends;
     return true;
 }
 

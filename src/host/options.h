@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct Stamp {
 enum HostBit : unsigned { window_host = 1, headless_host = 2 };
 constexpr unsigned every_host = window_host | headless_host;
 
+// What every host and run control take; each host and wrapper has a section of its own
+// besides (the window's, the headless host's, the lockstep's), parsed by its own rows.
 struct Options {
     std::string program;  // the executable's name, for messages and screenshot files
     // Given by the program's executable, not the command line:
@@ -31,18 +34,6 @@ struct Options {
     Icon (*icon)() = nullptr;  // the window's icon; none by default
     std::string host = "window";  // a name from the host table
     unsigned host_bit = window_host;
-    // the window's own
-    bool fullscreen = false;
-    int scale = 0;  // 0: the largest integer scale that fits the desktop, at most 3
-    std::string screenshot_dir;  // Alt+P writes here (default: the current directory)
-    bool no_hold = false;        // close at once when a program ends on its text screen
-    enum class Renderer { chosen, gpu, software } renderer = Renderer::chosen;  // chosen: gpu where accelerated
-    bool stats = false;  // copies and presents a second, and the intervals between presents, at the end
-    int pad_player = 1;  // the player the first controller plays
-    // the headless host's own
-    std::string input;              // key script
-    std::string shots_dir;
-    std::vector<uint64_t> shot_at;  // copy counts; empty = every copy
     // the run, on any host
     double speed = 70.0;  // 0 = max
     std::optional<Stamp> until;
@@ -51,28 +42,83 @@ struct Options {
     std::string screen_out;
     std::string text_out;
     bool any_key_ends = false;  // the first key pressed ends the run, and is not handed in
-    // two machines in lockstep (src/net): --host [PORT] waits for the other, --join HOST[:PORT]
-    // joins it, and the host's --delay N is the input delay of both, in copies
-    enum class Lockstep { none, listen, join } lockstep = Lockstep::none;
-    std::string lockstep_address;  // the port to wait on ("" for the default), or the machine to join
-    std::optional<unsigned> delay;
 };
 
-// Parses argv[1..]; on a bad option returns an error message (one line, no trailing newline).
+// A row of the one option table, as --help prints it.
+struct OptionRow {
+    const char* name;
+    const char* argument;  // nullptr: a flag without a value; "[...]": a value that may be left out
+    unsigned hosts;        // the hosts that act on it; others ignore it, or refuse it when it
+                           // belongs to a host chosen by a flag of its own
+    const char* help;      // continued on further lines after '\n'
+};
+
+// The options given so far, by their rows.
+struct GivenOptions {
+    std::vector<const OptionRow*> rows;
+    bool named(const char* name) const;
+};
+
+// A module's rows of the option table, each parsed into the module's own section.
+class OptionSection {
+public:
+    virtual ~OptionSection() = default;
+    virtual std::size_t size() const = 0;
+    virtual const OptionRow& row(std::size_t i) const = 0;
+    // Row `i` given with `value`; false with a one-line message.
+    virtual bool apply(std::size_t i, Options& run, const std::string& value, std::string& error) = 0;
+    // Once every option is read: what does not go together, as a line in `error` (which replaces
+    // one a section before found).
+    virtual void check(const Options&, const GivenOptions&, std::string&) const {}
+};
+
+// A section of type `Section`, filled into `into`, by rows of the module's own.
+template <typename Section>
+class OptionRows final : public OptionSection {
+public:
+    struct Row {
+        OptionRow row;
+        bool (*apply)(Options& run, Section& mine, const std::string& value, std::string& error);
+    };
+    using Check = void (*)(const Options& run, const Section& mine, const GivenOptions& given, std::string& error);
+    OptionRows(std::span<const Row> rows, Section& into, Check check = nullptr) : rows_(rows), into_(into), check_(check) {}
+    std::size_t size() const override { return rows_.size(); }
+    const OptionRow& row(std::size_t i) const override { return rows_[i].row; }
+    bool apply(std::size_t i, Options& run, const std::string& value, std::string& error) override {
+        return rows_[i].apply(run, into_, value, error);
+    }
+    void check(const Options& run, const GivenOptions& given, std::string& error) const override {
+        if (check_) check_(run, into_, given, error);
+    }
+
+private:
+    std::span<const Row> rows_;
+    Section& into_;
+    Check check_;
+};
+
+// The run's own rows (--speed, --until, ...), filled into `run` itself.
+OptionRows<Options> run_option_rows(Options& run);
+
+// Parses argv[1..] by the rows of `sections`, in their order; on a bad option returns an error
+// message (one line, no trailing newline).
 struct ParseResult {
-    Options options;
     std::string error;
     bool help = false;
     bool version = false;
 };
-ParseResult parse_options(int argc, const char* const* argv);
+ParseResult parse_options(int argc, const char* const* argv, Options& run, std::span<OptionSection* const> sections);
+
+// Whole numbers and numbers, as the rows read them.
+bool parse_count(const std::string& text, uint64_t& out);
+bool parse_number(const std::string& text, double& out);
 
 // Parses "1500", "1500.25", "#120" or "@5000"; false when it is none of them.
 bool parse_stamp(const std::string& text, Stamp& out);
 // "<what> takes milliseconds (1500), screen copies (#120) or steps (@5000), not "<text>"".
 std::string stamp_error(const std::string& what, const std::string& text);
 
-// The help text, from the option table.
-std::string usage(const std::string& program);
+// The help text, from the rows of `sections` (the table parse_options reads).
+std::string usage(const std::string& program, std::span<OptionSection* const> sections);
 
 }  // namespace host

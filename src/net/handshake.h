@@ -1,6 +1,6 @@
-// Before the first round: both machines say who they are, and the host tells the joiner how its
-// machine runs and sends it the files both run on. The host speaks first, so that a machine it
-// turns away has said nothing it leaves unread.
+// Before the first round: both machines say who they are, and the listening machine tells the
+// joining one how it runs and sends it the files both run on. The listening machine speaks
+// first, so that a machine it turns away has said nothing it leaves unread.
 #pragma once
 
 #include <functional>
@@ -19,11 +19,11 @@ Hello hello_of(Role role, const std::string& program);
 // and plays the other part; false with the line to say.
 bool agree(const Hello& mine, const Hello& theirs, std::string& error);
 
-// What the host sends after the greetings, handed to `send` one message at a time; false as soon
+// What the listening machine sends after the greetings, handed to `send` one message at a time; false as soon
 // as `send` is.
 bool welcome(const Setup& setup, const std::vector<SharedFile>& files, const std::function<bool(const Message&)>& send);
 
-// What the joiner takes from it, one message at a time.
+// What the joining machine takes from it, one message at a time.
 class Welcome {
 public:
     enum class State { more, done, failed };

@@ -50,7 +50,7 @@ private:
     Clock::time_point last_heard_ = Clock::now(), last_sent_ = Clock::now();
 };
 
-// Where the host waits for the joiner, on every address of the machine.
+// Where the listening machine waits for the joining one, on every address of the machine.
 class Listener {
 public:
     Listener() = default;

@@ -19,8 +19,8 @@ constexpr auto silence_limit = std::chrono::seconds(4);
 constexpr auto ping_after = milliseconds(500);
 constexpr auto join_limit = std::chrono::seconds(4);
 constexpr auto linger = milliseconds(1000);
-// How often a host looks for a further machine asking to join, and how long a real-time wait
-// goes before it looks after the connection.
+// How often the listening machine looks for a further machine asking to join, and how long a
+// real-time wait goes before it looks after the connection.
 constexpr auto look_interval = milliseconds(100);
 constexpr int64_t real_time_slice_ns = 100'000'000;
 constexpr int slice_ms = 10;
@@ -43,15 +43,16 @@ constexpr uint8_t text_colours[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},
 
 }  // namespace
 
-bool lockstep_wanted(const host::Options& options) { return options.lockstep != host::Options::Lockstep::none; }
+bool lockstep_wanted(const LockstepOptions& options) { return options.role != LockstepOptions::Role::none; }
 
 std::unique_ptr<host::Host> lockstep_around(std::unique_ptr<host::Host> inner, pc::Settings& settings,
-                                            const host::Program& program) {
-    return std::make_unique<LockstepHost>(std::move(inner), settings, program);
+                                            const host::Program& program, const LockstepOptions& options) {
+    return std::make_unique<LockstepHost>(std::move(inner), settings, program, options);
 }
 
-LockstepHost::LockstepHost(std::unique_ptr<host::Host> inner, pc::Settings& settings, const host::Program& program)
-    : inner_(std::move(inner)), settings_(settings), file_names_(program.files.begin(), program.files.end()),
+LockstepHost::LockstepHost(std::unique_ptr<host::Host> inner, pc::Settings& settings, const host::Program& program,
+                           const LockstepOptions& own)
+    : inner_(std::move(inner)), settings_(settings), own_(own), file_names_(program.files.begin(), program.files.end()),
       seat_keys_(program.seats) {}
 
 LockstepHost::~LockstepHost() = default;
@@ -60,10 +61,10 @@ LockstepHost::~LockstepHost() = default;
 
 bool LockstepHost::start(const host::Options& options, std::string& error) {
     program_ = options.program;
-    const bool listening = options.lockstep == host::Options::Lockstep::listen;
+    const bool listening = own_.role == LockstepOptions::Role::listen;
     std::vector<SharedFile> files;
-    unsigned delay = options.delay.value_or(default_delay);
-    if (listening ? !listen(options, files, error) : !join(options, files, delay, error)) return false;
+    unsigned delay = own_.delay.value_or(default_delay);
+    if (listening ? !listen(files, error) : !join(files, delay, error)) return false;
     const int seat = listening ? 0 : 1;
     std::vector<uint8_t> bindings;
     for (const SharedFile& file : files)
@@ -90,9 +91,9 @@ bool LockstepHost::next_message(Message& m, std::string& error) {
     }
 }
 
-bool LockstepHost::listen(const host::Options& options, std::vector<SharedFile>& files, std::string& error) {
+bool LockstepHost::listen(std::vector<SharedFile>& files, std::string& error) {
     uint16_t port = 0;
-    if (!parse_port(options.lockstep_address, port, error) || !read_shared_files(settings_.drive, file_names_, files, error) ||
+    if (!parse_port(own_.address, port, error) || !read_shared_files(settings_.drive, file_names_, files, error) ||
         !listener_.open(port, error))
         return false;
     std::fprintf(stderr, "%s: waiting for the other machine on port %u (there: %s --join THIS-MACHINE:%u)\n",
@@ -105,15 +106,15 @@ bool LockstepHost::listen(const host::Options& options, std::vector<SharedFile>&
     const auto* theirs = std::get_if<Hello>(&m);
     if (!theirs) return error = "the machine that joined did not greet this one", false;
     if (!agree(mine, *theirs, error)) return false;
-    const Setup setup{settings_.speed, static_cast<uint8_t>(std::min(options.delay.value_or(default_delay), most_delay))};
+    const Setup setup{settings_.speed, static_cast<uint8_t>(std::min(own_.delay.value_or(default_delay), most_delay))};
     if (!welcome(setup, files, [&](const Message& w) { return peer_.send(w, error); })) return false;
     std::fprintf(stderr, "%s: %s joined; this machine plays player 1\n", program_.c_str(), peer_.peer_name().c_str());
     return true;
 }
 
-bool LockstepHost::join(const host::Options& options, std::vector<SharedFile>& files, unsigned& delay, std::string& error) {
+bool LockstepHost::join(std::vector<SharedFile>& files, unsigned& delay, std::string& error) {
     Address to;
-    if (!parse_address(options.lockstep_address, to, error)) return false;
+    if (!parse_address(own_.address, to, error)) return false;
     const auto deadline = Clock::now() + join_limit;
     if (!connect_to(to, deadline, peer_, error)) return false;
     const std::string where = to.host + ":" + std::to_string(to.port);
@@ -126,7 +127,7 @@ bool LockstepHost::join(const host::Options& options, std::vector<SharedFile>& f
     const auto* theirs = std::get_if<Hello>(&m);
     if (!theirs) return error = where + " did not greet this machine", false;
     const Hello mine = hello_of(Role::join, program_);
-    // Greeted back even when they differ, so that the host can say so too.
+    // Greeted back even when they differ, so that the listening machine can say so too.
     std::string unsent;
     peer_.send(mine, unsent);
     if (!unsent.empty()) return error = unsent, false;
@@ -177,7 +178,11 @@ void LockstepHost::play_round(const pc::BusPoint& at, bool waiting, pc::KeySink&
     wait_for_theirs(at);
     std::vector<uint8_t> delivered;
     switch (rounds_.deliver(waiting, delivered, error)) {
-    case Rounds::Outcome::disagree: fail(error);
+    case Rounds::Outcome::disagree:
+        // The other machine may not have come as far: it hears why from this one, not only that
+        // the connection went.
+        if (const auto& stop = rounds_.disagreement()) told_ = peer_.send(*stop, error, milliseconds(100));
+        fail(error);
     case Rounds::Outcome::stuck:
         ended_early_ = true;
         throw pc::RunEnd{0, "the program waits for a key, and neither machine has one to give"};
@@ -188,6 +193,7 @@ void LockstepHost::play_round(const pc::BusPoint& at, bool waiting, pc::KeySink&
 
 bool LockstepHost::take_message(const Message& m, std::string& error) {
     if (const auto* r = std::get_if<Round>(&m)) return rounds_.take(*r, error);
+    if (const auto* stop = std::get_if<Stop>(&m)) fail(rounds_.stopped(*stop));
     if (std::holds_alternative<Bye>(m)) their_run_ended_ = true;
     else if (!std::holds_alternative<Ping>(m)) return error = "the other machine sent a greeting in the middle of the run", false;
     return true;
@@ -301,8 +307,9 @@ void LockstepHost::finished(const pc::ScreenView& screen) {
         std::string ignored;
         peer_.send(Bye{}, ignored, milliseconds(100));
     }
-    // After a failure nothing is left for the other machine to read, and it may be gone.
-    if (failure_.empty()) peer_.close_gently(linger);
+    // After a failure nothing is left for the other machine to read, and it may be gone; but a
+    // stop it was sent must reach it, which an abrupt close could throw away unread.
+    if (failure_.empty() || told_) peer_.close_gently(linger);
     peer_.close();
     listener_.close();
     // A window says why before it closes, as it does with a program's last text screen.

@@ -16,6 +16,7 @@
 #include "host/host.h"
 #include "host/program.h"
 #include "net/link.h"
+#include "net/options.h"
 #include "net/rounds.h"
 #include "net/seats.h"
 #include "net/shared_files.h"
@@ -26,7 +27,8 @@ class LockstepHost final : public host::Host {
 public:
     // `settings` are the machine's: on the joining machine they become the waiting one's pace and
     // files in start(). `program` says which files the machines share and where the seats' keys are.
-    LockstepHost(std::unique_ptr<host::Host> inner, pc::Settings& settings, const host::Program& program);
+    LockstepHost(std::unique_ptr<host::Host> inner, pc::Settings& settings, const host::Program& program,
+                 const LockstepOptions& own);
     ~LockstepHost() override;
     // Listens for the other machine (--host) or joins it (--join), greets it, agrees on the
     // setup, then starts the wrapped host; false with a one-line message.
@@ -43,6 +45,7 @@ public:
 private:
     std::unique_ptr<host::Host> inner_;
     pc::Settings& settings_;
+    LockstepOptions own_;
     std::vector<std::string> file_names_;  // the shared files, in the order they go
     host::BindingsLayout seat_keys_;
     std::string program_;
@@ -58,6 +61,7 @@ private:
     bool open_wait_ = false;        // a wait for a key since the last bus point: a round follows
     bool ended_early_ = false;      // the run was ended, not left by the program
     bool their_run_ended_ = false;  // the other machine said its program ended
+    bool told_ = false;             // the other machine was sent why this one stops
     std::string failure_;           // why the lockstep ended the run
     pc::ScreenView screen_{};
     bool have_screen_ = false;
@@ -67,8 +71,8 @@ private:
     std::vector<pc::RGB> notice_dac_;
     pc::ScreenView notice_view_{};
 
-    bool listen(const host::Options& options, std::vector<SharedFile>& files, std::string& error);
-    bool join(const host::Options& options, std::vector<SharedFile>& files, unsigned& delay, std::string& error);
+    bool listen(std::vector<SharedFile>& files, std::string& error);
+    bool join(std::vector<SharedFile>& files, unsigned& delay, std::string& error);
     bool next_message(Message& m, std::string& error);
     void take_keys(const pc::BusPoint& at);
     void play_round(const pc::BusPoint& at, bool waiting, pc::KeySink& keys);
@@ -82,8 +86,8 @@ private:
 };
 
 // Whether the options ask for a lockstep, and the host that plays it around `inner`.
-bool lockstep_wanted(const host::Options& options);
+bool lockstep_wanted(const LockstepOptions& options);
 std::unique_ptr<host::Host> lockstep_around(std::unique_ptr<host::Host> inner, pc::Settings& settings,
-                                            const host::Program& program);
+                                            const host::Program& program, const LockstepOptions& options);
 
 }  // namespace net

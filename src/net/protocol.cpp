@@ -10,15 +10,16 @@ namespace {
 
 constexpr char magic[4] = {'Z', 'R', 'V', 'L'};
 
-enum Kind : uint8_t { hello_kind = 1, refusal_kind, setup_kind, file_kind, chunk_kind, round_kind, ping_kind, bye_kind };
+enum Kind : uint8_t { hello_kind = 1, refusal_kind, setup_kind, file_kind, chunk_kind, round_kind, ping_kind, bye_kind, stop_kind };
 
 template <uint8_t kind, typename T>
 constexpr bool kind_of = std::is_same_v<std::variant_alternative_t<kind - 1, Message>, T>;
 static_assert(kind_of<hello_kind, Hello> && kind_of<refusal_kind, Refusal> && kind_of<setup_kind, Setup> &&
               kind_of<file_kind, FileHead> && kind_of<chunk_kind, Chunk> && kind_of<round_kind, Round> &&
-              kind_of<ping_kind, Ping> && kind_of<bye_kind, Bye>);
+              kind_of<ping_kind, Ping> && kind_of<bye_kind, Bye> && kind_of<stop_kind, Stop>);
 
-constexpr std::size_t round_fixed = 4 + 1 + 4 + 8 + 8 + 8;
+constexpr std::size_t check_size = 4 + 8 + 8 + 8;
+constexpr std::size_t round_fixed = 4 + 1 + check_size;
 
 // ---- writing
 
@@ -75,6 +76,13 @@ void body(Writer& w, const Round& r) {
 }
 void body(Writer&, const Ping&) {}
 void body(Writer&, const Bye&) {}
+void body(Writer& w, const Stop& s) {
+    w.u8(s.what);
+    w.u32(s.at.round);
+    w.u64(s.at.step);
+    w.u64(s.at.copies);
+    w.u64(s.at.hash);
+}
 
 // ---- reading: every read is checked against what is left of the frame
 
@@ -169,6 +177,16 @@ bool read(Reader& r, Round& m, std::string& error) {
 
 bool read(Reader&, Ping&, std::string&) { return true; }
 bool read(Reader&, Bye&, std::string&) { return true; }
+bool read(Reader& r, Stop& s, std::string& error) {
+    const uint8_t what = r.u8();
+    s.at.round = static_cast<uint32_t>(r.number(4));
+    s.at.step = r.number(8);
+    s.at.copies = r.number(8);
+    s.at.hash = r.number(8);
+    if (what != Stop::screens && what != Stop::places) return error = "a stop for no known reason", false;
+    s.what = static_cast<Stop::What>(what);
+    return true;
+}
 
 // The bounds of a frame's length, by kind.
 struct Shape {
@@ -184,6 +202,7 @@ constexpr Shape shapes[] = {
     {round_kind, round_fixed, round_fixed + most_round_keys},
     {ping_kind, 0, 0},
     {bye_kind, 0, 0},
+    {stop_kind, 1 + check_size, 1 + check_size},
 };
 
 template <typename T>
@@ -256,6 +275,7 @@ Decoder::Result Decoder::next(Message& out, std::string& error) {
     case round_kind: ok = decode_as<Round>(p, length, out, why); break;
     case ping_kind: ok = decode_as<Ping>(p, length, out, why); break;
     case bye_kind: ok = decode_as<Bye>(p, length, out, why); break;
+    case stop_kind: ok = decode_as<Stop>(p, length, out, why); break;
     }
     if (!ok) {
         bad_ = why;

@@ -3,10 +3,10 @@
 // length and every field before anything uses it, and nothing in it is ever larger than the
 // bounds below, so a peer can neither crash a machine nor make it keep more than a frame.
 //
-//   host -> joiner   hello, then setup, then a file head and its chunks for each shared file
-//   joiner -> host   hello
-//   either way       round (one for every round, from the first on), ping, bye
-//   host -> joiner   refusal, instead of hello, when it already plays with another machine
+//   listen -> join   hello, then setup, then a file head and its chunks for each shared file
+//   join -> listen   hello
+//   either way       round (one for every round, from the first on), ping, bye, stop
+//   listen -> join   refusal, instead of hello, when it already plays with another machine
 #pragma once
 
 #include <cstddef>
@@ -42,7 +42,7 @@ struct Refusal {
     bool operator==(const Refusal&) const = default;
 };
 
-// How the host's machine runs, which the joiner's takes on.
+// How the listening machine runs, which the joining one takes on.
 struct Setup {
     double speed = 70;    // as --speed: copies per second, 0 for no pace
     uint8_t delay = default_delay;  // rounds between a key's round and the round it is delivered at
@@ -87,7 +87,14 @@ struct Bye {
     bool operator==(const Bye&) const = default;
 };
 
-using Message = std::variant<Hello, Refusal, Setup, FileHead, Chunk, Round, Ping, Bye>;
+// The sender found that the two machines no longer agree, and stops: the last it sends.
+struct Stop {
+    enum What : uint8_t { screens = 1, places = 2 } what = screens;  // their screens, or where they were
+    Check at;  // the sender's own check, of the round where they differ
+    bool operator==(const Stop&) const = default;
+};
+
+using Message = std::variant<Hello, Refusal, Setup, FileHead, Chunk, Round, Ping, Bye, Stop>;
 
 // Appends the frame of `m` to `out`. `m` must be within the bounds above.
 void encode(const Message& m, std::vector<uint8_t>& out);

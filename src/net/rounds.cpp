@@ -10,6 +10,13 @@ std::string where(const Check& c) {
     return "copy " + std::to_string(c.copies) + " (step " + std::to_string(c.step) + ")";
 }
 
+std::string places_differ(const Check* own, const Check& theirs) {
+    return "the two machines no longer agree: at the same round this one was at " +
+           (own ? where(*own) : std::string("no copy")) + ", the other at " + where(theirs);
+}
+
+std::string screens_differ(const Check& at) { return "the two machines no longer agree: their screens differ at " + where(at); }
+
 }  // namespace
 
 Rounds::Rounds(unsigned delay, int own_seat) : delay_(delay), own_seat_(own_seat) {}
@@ -58,6 +65,12 @@ bool Rounds::take(const Round& theirs, std::string& error) {
 
 bool Rounds::ready() const { return round_ > 0 && !theirs_.empty() && theirs_.front().round == round_; }
 
+std::string Rounds::stopped(const Stop& theirs) const {
+    if (theirs.what == Stop::screens) return screens_differ(theirs.at);
+    const auto own = std::find_if(checks_.begin(), checks_.end(), [&](const Check& c) { return c.round == theirs.at.round; });
+    return places_differ(own == checks_.end() ? nullptr : &*own, theirs.at);
+}
+
 Rounds::Outcome Rounds::deliver(bool waiting, std::vector<uint8_t>& keys, std::string& error) {
     keys.clear();
     const Round theirs = theirs_.front();
@@ -67,12 +80,13 @@ Rounds::Outcome Rounds::deliver(bool waiting, std::vector<uint8_t>& keys, std::s
     if (theirs.check.round != 0) {
         const auto own = std::find_if(checks_.begin(), checks_.end(), [&](const Check& c) { return c.round == theirs.check.round; });
         if (own == checks_.end() || own->step != theirs.check.step || own->copies != theirs.check.copies) {
-            error = "the two machines no longer agree: at the same round this one was at " +
-                    (own == checks_.end() ? std::string("no copy") : where(*own)) + ", the other at " + where(theirs.check);
+            error = places_differ(own == checks_.end() ? nullptr : &*own, theirs.check);
+            if (own != checks_.end()) told_ = Stop{Stop::places, *own};
             return Outcome::disagree;
         }
         if (own->hash != theirs.check.hash) {
-            error = "the two machines no longer agree: their screens differ at " + where(*own);
+            error = screens_differ(*own);
+            told_ = Stop{Stop::screens, *own};
             return Outcome::disagree;
         }
     }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ namespace net {
 
 class Rounds {
 public:
-    // `own_seat`: 0 for player 1 (the host), 1 for player 2.
+    // `own_seat`: 0 for player 1 (the machine that listens), 1 for player 2.
     Rounds(unsigned delay, int own_seat);
 
     // The messages for the first `delay` rounds, which carry no keys: sent before the first round.
@@ -41,6 +42,11 @@ public:
     // machine on: both machines were idle `delay` rounds ago, and since then the program has
     // waited for a key at every round and none came, so none is on its way.
     Outcome deliver(bool waiting, std::vector<uint8_t>& keys, std::string& error);
+    // After `disagree`: what to tell the other machine, which may not have seen it yet; nothing
+    // where this machine kept no check of that round, and so has nothing to say of it.
+    const std::optional<Stop>& disagreement() const { return told_; }
+    // The line for a stop the other machine sent: the same words it said, from this side.
+    std::string stopped(const Stop& theirs) const;
 
     uint32_t round() const { return round_; }
     unsigned delay() const { return delay_; }
@@ -53,6 +59,7 @@ private:
     unsigned still_ = 0;  // rounds in a row that waited for a key and had none
     std::deque<Round> mine_, theirs_;  // sent and received, not yet delivered
     std::deque<Check> checks_;         // where this machine was at its latest rounds
+    std::optional<Stop> told_;
 };
 
 }  // namespace net

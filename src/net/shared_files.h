@@ -1,6 +1,7 @@
-// The files both machines run on: the waiting machine's, as its machine finds them, sent to the
-// joining one in the handshake; which files they are, the program's descriptor says. The joiner keeps them in a private folder of its own for the run, so its own
-// files are neither read nor written, and the folder goes when the run ends.
+// The files both machines run on: the listening machine's, as its machine finds them, sent to the
+// joining one in the handshake; which files they are, the program's descriptor says. The joining
+// machine keeps them in a private folder of its own for the run, so its own files are neither
+// read nor written, and the folder goes when the run ends.
 #pragma once
 
 #include <string>

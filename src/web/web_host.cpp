@@ -18,7 +18,6 @@ namespace web {
 namespace {
 
 using std::chrono::milliseconds;
-using std::chrono::nanoseconds;
 
 // A key may wake a wait at most this late; also how long an open wait sleeps before it looks
 // again (the machine stays in charge of the wait).
@@ -34,7 +33,7 @@ WebHost::WebHost(std::vector<host::KeyEvent> script, bool scripted) : scripted_(
 
 bool WebHost::start(const host::Options& options, std::string&) {
     pacer_ = host::Pacer(options.speed, host::Pacer::Timers::late);
-    if (!scripted_ && options.pad_keys.presses_anything()) pads_.emplace(keys_, options.pad_keys, options.pad_player - 1);
+    if (!scripted_ && options.pad_keys.presses_anything()) pads_.emplace(keys_, options.pad_keys, 0);  // the first gamepad plays player 1
     return true;
 }
 
@@ -129,27 +128,11 @@ void WebHost::pump(const pc::BusPoint& at, pc::KeySink& keys) {
 
 int64_t WebHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) {
     if (scripted_) return script_.wait(kind, at, until_ns);
-    if (keys_.has_bytes()) return kind == pc::WaitKind::input ? at.time_ns : std::min(at.time_ns, until_ns);
+    return host::wait_in_real_time(*this, pacer_, kind, at, until_ns, slice);
+}
+
+void WebHost::before_sleeping() {
     if (have_screen_) draw(screen_, false);
-    const auto start = Clock::now();
-    const auto machine_time_now = [&] {
-        return at.time_ns + std::chrono::duration_cast<nanoseconds>(Clock::now() - start).count();
-    };
-    switch (kind) {
-    case pc::WaitKind::delay:
-        if (until_ns <= at.time_ns) return until_ns;
-        if (!sleep_until(start + nanoseconds(until_ns - at.time_ns))) return until_ns;
-        return std::min(machine_time_now(), until_ns);
-    case pc::WaitKind::pace: {
-        const auto slot = pacer_.next_slot();
-        if (!slot || !sleep_until(*slot)) return until_ns;
-        return std::min(machine_time_now(), until_ns - 1);  // woken by a key: delivered, then asked again
-    }
-    case pc::WaitKind::input:
-        sleep_until(start + slice);
-        return at.time_ns;
-    }
-    return until_ns;
 }
 
 void WebHost::copied(const pc::ScreenView& screen, const pc::BusPoint& at) {

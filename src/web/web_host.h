@@ -14,6 +14,7 @@
 #include "host/key_feed.h"
 #include "host/pacer.h"
 #include "host/pad_keys.h"
+#include "host/real_time_wait.h"
 #include "host/render.h"
 #include "host/scripted_keys.h"
 
@@ -22,7 +23,7 @@ namespace web {
 // A line on the page, where the program's standard error is shown.
 void page_stderr(const std::string& line);
 
-class WebHost final : public host::Host {
+class WebHost final : public host::Host, host::RealTime {
 public:
     // `script`: none for the page's own keys in real time.
     WebHost(std::vector<host::KeyEvent> script, bool scripted);
@@ -65,9 +66,12 @@ private:
     std::vector<uint8_t> rgba_;
 
     void draw(const pc::ScreenView& screen, bool force);
-    // Hands control to the browser for `ms` milliseconds of real time at most, coming back early
-    // when a key arrives; true when one did.
-    bool sleep_until(Clock::time_point deadline);
+    // How the page keeps real time, for the wait every such host shares: control goes to the
+    // browser until the deadline at most, and comes back early when a key arrives (true).
+    Clock::time_point now() const override { return Clock::now(); }
+    bool keys_waiting() const override { return keys_.has_bytes(); }
+    bool sleep_until(Clock::time_point deadline) override;
+    void before_sleeping() override;
     void yield_now_and_then();
 };
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 namespace host {
 namespace {
@@ -33,21 +34,22 @@ struct Keys final : pc::KeySink {
 class Headless : public testing::Test {
 protected:
     fs::path dir = fs::temp_directory_path() / ("zrv-headless-" + std::to_string(::getpid()));
-    HeadlessHost host;
+    std::optional<HeadlessHost> host;
     std::unique_ptr<RunControl> control;
     Keys keys;
 
     Headless() { fs::create_directories(dir); }
     ~Headless() override { fs::remove_all(dir); }
 
-    void start(const std::string& script, Options options = {}) {
+    void start(const std::string& script, Options options = {}, HeadlessOptions own = {}) {
         std::ofstream(dir / "keys.txt") << script;
         options.host = "headless";
         options.host_bit = headless_host;
-        options.input = (dir / "keys.txt").string();
-        control = std::make_unique<RunControl>(host, options, write_end_files);
+        own.input = (dir / "keys.txt").string();
+        host.emplace(own);
+        control = std::make_unique<RunControl>(*host, options, write_end_files);
         std::string error;
-        ASSERT_TRUE(control->start(error) && host.start(options, error)) << error;
+        ASSERT_TRUE(control->start(error) && host->start(options, error)) << error;
     }
     RunControl& run() { return *control; }
     // The bytes handed in at this bus point.
@@ -241,10 +243,10 @@ protected:
 };
 
 TEST_F(HeadlessOutput, ShotsAreWrittenAtTheChosenCopies) {
-    Options o;
+    HeadlessOptions o;
     o.shots_dir = (dir / "shots").string();
     o.shot_at = {2, 4};
-    start("", o);
+    start("", {}, o);
     for (uint64_t n = 1; n <= 4; ++n) run().copied(screen(), copy_at(n));
     EXPECT_FALSE(fs::exists(dir / "shots" / "frame-000001.png"));
     EXPECT_TRUE(fs::exists(dir / "shots" / "frame-000002.png"));
@@ -253,9 +255,9 @@ TEST_F(HeadlessOutput, ShotsAreWrittenAtTheChosenCopies) {
 }
 
 TEST_F(HeadlessOutput, AShotThatCannotBeWrittenEndsTheRun) {
-    Options o;
+    HeadlessOptions o;
     o.shots_dir = (dir / "shots").string();
-    start("", o);
+    start("", {}, o);
     run().copied(screen(), copy_at(1));
     fs::create_directories(dir / "shots" / "frame-000002.png");  // in the way of the file
     try {
@@ -290,14 +292,14 @@ TEST_F(HeadlessOutput, TheEndWritesTheScreenAndItsTextOrSaysWhyNot) {
 }
 
 TEST_F(Headless, StartSaysWhatIsWrongWithTheScript) {
-    Options o;
+    HeadlessOptions o;
     o.input = (dir / "none.txt").string();
     std::string error;
-    EXPECT_FALSE(host.start(o, error));
+    EXPECT_FALSE(HeadlessHost(o).start({}, error));
     EXPECT_EQ(error, "cannot read key script \"" + o.input + "\": No such file or directory");
     std::ofstream(dir / "bad.txt") << "10 down A\n5 down B\n";
     o.input = (dir / "bad.txt").string();
-    EXPECT_FALSE(host.start(o, error));
+    EXPECT_FALSE(HeadlessHost(o).start({}, error));
     EXPECT_EQ(error.rfind("key script \"" + o.input + "\", line 2: out of order", 0), 0u) << error;
 }
 

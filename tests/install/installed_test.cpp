@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "host/options.h"
+#include "app/option_table.h"
 #include "support/installed_game.h"
 
 namespace {
@@ -115,7 +115,7 @@ TEST(Installed, TheManualPageReadsCleanlyAndNamesEveryHostOption) {
     }
     const Result r = scenario::run_executable(here, "man", {"-E", "UTF-8", "-l", (man / "zorvane.6.gz").string()},
                                               "MANWIDTH=200");
-    const std::string help = host::usage("zorvane");
+    const std::string help = app::usage("zorvane");
     std::set<std::string> options;
     const std::regex option_name("--[a-z-]+");
     for (std::sregex_iterator m(help.begin(), help.end(), option_name), end; m != end; ++m)

@@ -28,6 +28,8 @@ TEST(Protocol, EveryMessageComesBackAsItWasSentWhateverTheBytesArriveIn) {
         Round{UINT32_MAX, true, Check{UINT32_MAX - 3, UINT64_MAX, 7, 0x0123456789ABCDEFull}, std::vector<uint8_t>(most_round_keys, 0x9D)},
         Ping{},
         Bye{},
+        Stop{Stop::screens, Check{41, 900, 40, UINT64_MAX}},
+        Stop{Stop::places, Check{UINT32_MAX, 0, 0, 0}},
     };
     std::vector<uint8_t> stream;
     for (const Message& m : messages) encode(m, stream);
@@ -74,7 +76,9 @@ TEST(Protocol, AFrameIsCheckedForKindLengthAndEveryFieldBeforeUse) {
         std::vector<uint8_t> frame;
     } cases[] = {
         {"an unknown kind", raw(0, {}, 0)},
-        {"a kind past the last", raw(9, {}, 0)},
+        {"a kind past the last", raw(10, {}, 0)},
+        {"a stop for no known reason", with(bytes_of(Stop{}), 3, 3)},
+        {"a stop too short", raw(9, std::vector<uint8_t>(28, 1))},
         {"a ping with a payload", raw(7, {1})},
         {"a chunk longer than a chunk may be", raw(5, {}, static_cast<int>(most_chunk + 1))},
         {"an empty chunk", raw(5, {})},

@@ -105,6 +105,16 @@ TEST(Rounds, MachinesThatDisagreeAreToldAtTheRoundTheCheckComesNamingTheCopy) {
     ASSERT_TRUE(r.take(Round{1, false, Check{1, 11, 1, 5}, {}}, error));
     EXPECT_EQ(r.deliver(false, keys, error), Rounds::Outcome::disagree);
     EXPECT_EQ(error, "the two machines no longer agree: at the same round this one was at copy 1 (step 10), the other at copy 1 (step 11)");
+
+    // What it tells the other machine reads there as that machine's own finding would.
+    ASSERT_TRUE(r.disagreement().has_value());
+    EXPECT_EQ(*r.disagreement(), (Stop{Stop::places, Check{1, 10, 1, 5}}));
+    Rounds other(0, 1);
+    other.begin(Check{0, 11, 1, 5}, none, false);
+    EXPECT_EQ(other.stopped(*r.disagreement()),
+              "the two machines no longer agree: at the same round this one was at copy 1 (step 11), the other at copy 1 (step 10)");
+    EXPECT_EQ(other.stopped(Stop{Stop::screens, Check{1, 11, 1, 6}}),
+              "the two machines no longer agree: their screens differ at copy 1 (step 11)");
 }
 
 TEST(Rounds, ARunIsStuckOnlyWhenBothWereIdleAndNoKeyIsOnItsWay) {

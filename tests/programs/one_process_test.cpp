@@ -29,12 +29,13 @@ int run_headless(pc::Entry entry, const support::Folder& folder, const fs::path&
                  const std::string& until = "") {
     host::Options options;
     options.speed = 0;
-    options.input = script.string();
     if (!until.empty()) {
         options.until.emplace();
         EXPECT_TRUE(host::parse_stamp(until, *options.until)) << until;
     }
-    host::HeadlessHost headless;
+    host::HeadlessOptions own;
+    own.input = script.string();
+    host::HeadlessHost headless(own);
     host::RunControl control(headless, options, host::write_end_files);
     std::string error;
     EXPECT_TRUE(control.start(error) && headless.start(options, error)) << error;

@@ -171,11 +171,11 @@ protected:
     // A window host on the display, as a program's executable starts it. A display that turned
     // the window away under load gets another try or two. Callers stop at a failure here
     // (ASSERT_NO_FATAL_FAILURE): there is no window to go on with.
-    void open(host::Options options) {
+    void open(host::Options options, const host::WindowOptions& own = {}) {
         if (options.program.empty()) options.program = "zrvtest";
         std::string error;
         for (int attempt = 0; attempt < 3; ++attempt) {
-            window = std::make_unique<host::WindowHost>();
+            window = std::make_unique<host::WindowHost>(own);
             error.clear();
             if (window->start(options, error)) return;
             window.reset();

@@ -32,10 +32,11 @@ host::PadKeyMap game_keys() {
 struct Pads : OnDisplay {
     void open_with(host::PadKeyMap keys, int pad_player = 1) {
         host::Options o;
-        o.scale = 1;
+        host::WindowOptions w;
+        w.scale = 1;
         o.pad_keys = keys;
-        o.pad_player = pad_player;
-        ASSERT_NO_FATAL_FAILURE(open(o));
+        w.pad_player = pad_player;
+        ASSERT_NO_FATAL_FAILURE(open(o, w));
     }
 };
 
@@ -201,9 +202,10 @@ TEST_F(Pads, TwoControllersSteerBothShipsThroughAMatchToADestruction) {
 // program gets nothing, and its first prompt still waits.
 TEST_F(Pads, TheSetupProgramGetsNothingFromControllers) {
     host::Options o;
-    o.scale = 1;  // no pad keys: what the zrvsetup executable gives
-    o.no_hold = true;
-    ASSERT_NO_FATAL_FAILURE(open(o));
+    host::WindowOptions w;
+    w.scale = 1;  // no pad keys: what the zrvsetup executable gives
+    w.no_hold = true;
+    ASSERT_NO_FATAL_FAILURE(open(o, w));
     Pad pad;
     Player player(*window);
     int looks = 0;

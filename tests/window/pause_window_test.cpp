@@ -45,9 +45,10 @@ struct Pausing : OnDisplay {
         m.dac[1] = {40, 20, 60};
         ++m.version;
         host::Options o;
-        o.scale = 1;
+        host::WindowOptions w;
+        w.scale = 1;
         o.pad_keys.start = host::key_spelt("Space");
-        ASSERT_NO_FATAL_FAILURE(open(o));
+        ASSERT_NO_FATAL_FAILURE(open(o, w));
         window->screen_changed(pc::screen());
         Display* display = nullptr;
         ASSERT_TRUE(x11_of(sdl_window(), display, x_window));

@@ -12,7 +12,7 @@
 namespace {
 
 using namespace in_process;
-using Renderer = host::Options::Renderer;
+using Renderer = host::WindowOptions::Renderer;
 
 // Mode 13h with every pixel telling its place: a pixel scaled from the wrong row or column shows.
 void pattern() {
@@ -29,12 +29,13 @@ void pattern() {
 struct Presenting : OnDisplay {
     void open_with(Renderer renderer, int scale, bool fullscreen = false) {
         host::Options o;
-        o.scale = scale;
-        o.renderer = renderer;
-        o.fullscreen = fullscreen;
+        host::WindowOptions w;
+        w.scale = scale;
+        w.renderer = renderer;
+        w.fullscreen = fullscreen;
         o.title = "Zorvane keys";
         o.icon = app::game_icon;  // as the executables give it
-        ASSERT_NO_FATAL_FAILURE(open(o));
+        ASSERT_NO_FATAL_FAILURE(open(o, w));
         pattern();
         window->screen_changed(pc::screen());
     }

@@ -34,7 +34,13 @@ struct Keys : pc::KeySink {
 class WindowHostTest : public ::testing::Test {
 protected:
     fs::path dir = fs::temp_directory_path() / ("zrv-window-host-" + std::to_string(::getpid()));
-    host::WindowHost window;
+    host::WindowHost window{own()};
+    host::WindowOptions own() const {
+        host::WindowOptions o;
+        o.scale = 1;
+        o.screenshot_dir = dir.string();
+        return o;
+    }
     Keys keys;
     pc::BusPoint at{pc::BusKind::wait, 0, 0, 0};
 
@@ -50,8 +56,6 @@ protected:
         ++m.version;
         host::Options options;
         options.program = "zrvtest";
-        options.scale = 1;
-        options.screenshot_dir = dir.string();
         std::string error;
         ASSERT_TRUE(window.start(options, error)) << error;
         window.screen_changed(pc::screen());  // as the machine hands it at a bus point

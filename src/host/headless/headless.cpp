@@ -19,8 +19,7 @@ std::string frame_name(uint64_t copies) {
 
 }  // namespace
 
-bool HeadlessHost::start(const Options& options, std::string& error) {
-    options_ = options;
+bool HeadlessHost::start(const Options&, std::string& error) {
     std::vector<KeyEvent> events;
     if (!options_.input.empty() && !load_key_script(options_.input, events, error)) return false;
     keys_.start(std::move(events), !options_.input.empty());

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/headless/options.h"
 #include "host/host.h"
 #include "host/scripted_keys.h"
 
@@ -11,6 +12,7 @@ namespace host {
 
 class HeadlessHost final : public Host {
 public:
+    explicit HeadlessHost(HeadlessOptions own = {}) : options_(std::move(own)) {}
     // Loads the script (if any) and makes the shots folder; false with a one-line message.
     bool start(const Options& options, std::string& error) override;
     void pump(const pc::BusPoint& at, pc::KeySink& keys) override;
@@ -20,7 +22,7 @@ public:
     bool keys_while_waiting(const pc::BusPoint& at) const override { return keys_.keys_while_waiting(at); }
 
 private:
-    Options options_;
+    HeadlessOptions options_;
     ScriptedKeys keys_;
 };
 

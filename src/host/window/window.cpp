@@ -17,6 +17,7 @@
 #include "host/headless/png.h"
 #include "host/present_stats.h"
 #include "host/present_timing.h"
+#include "host/real_time_wait.h"
 #include "host/render.h"
 #include "host/window/gpu_presenter.h"
 #include "host/window/icon.h"
@@ -31,7 +32,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-using std::chrono::nanoseconds;
 
 constexpr int largest_forced_scale = 64;  // keeps the window size inside an int
 
@@ -39,7 +39,6 @@ constexpr int largest_forced_scale = 64;  // keeps the window size inside an int
 constexpr auto open_wait_slice = milliseconds(250);
 // Pumping the window system at every bus point would cost more than the program itself.
 constexpr auto poll_interval = milliseconds(2);
-constexpr int64_t longest_wait_ns = int64_t{86'400} * 1'000'000'000;
 // A screen copied faster than this is shown by the next copy or wait instead (in the window's
 // own surface, which does not wait for the display).
 constexpr auto present_interval = milliseconds(4);
@@ -68,8 +67,9 @@ int whole_ms(Clock::duration d) {
 
 }  // namespace
 
-struct WindowHost::Impl {
+struct WindowHost::Impl final : RealTime {
     Options options;
+    WindowOptions own;  // the window's own options
     std::string program;
     std::string title;
     bool sdl_started = false;
@@ -103,6 +103,10 @@ struct WindowHost::Impl {
     }
 
     Clock::time_point run_now() const { return Clock::now() - paused_total; }
+    // How the window keeps real time, for the wait every such host shares.
+    Clock::time_point now() const override { return run_now(); }
+    bool keys_waiting() const override { return keys.has_bytes(); }
+    bool sleep_until(Clock::time_point deadline) override { return wait_until(deadline); }
 
     bool open(std::string& error) {
         auto fail = [&]() {
@@ -119,9 +123,9 @@ struct WindowHost::Impl {
             SDL_EventState(type, SDL_IGNORE);
         SDL_StopTextInput();
 
-        const int scale = options.scale > 0 ? std::min(options.scale, largest_forced_scale) : starting_scale();
+        const int scale = own.scale > 0 ? std::min(own.scale, largest_forced_scale) : starting_scale();
         Uint32 flags = SDL_WINDOW_RESIZABLE;
-        if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (own.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                   picture_unit_width * scale, picture_unit_height * scale, flags);
         if (!window) return fail();
@@ -129,7 +133,7 @@ struct WindowHost::Impl {
         if (options.icon) set_window_icon(window, options.icon());
         presenter->show_black();
         if (options.pad_keys.presses_anything()) {
-            pad_keys.emplace(keys, options.pad_keys, options.pad_player - 1);
+            pad_keys.emplace(keys, options.pad_keys, own.pad_player - 1);
             pads.emplace(*pad_keys);
         }
         return true;
@@ -137,18 +141,18 @@ struct WindowHost::Impl {
 
     // The GPU where it is accelerated (or asked for), else the window's own surface.
     bool open_presenter(std::string& error) {
-        using Renderer = Options::Renderer;
-        if (options.renderer != Renderer::software) {
+        using Renderer = WindowOptions::Renderer;
+        if (own.renderer != Renderer::software) {
             // Without a pace there is nothing to keep in step with: presents do not wait.
             const bool vsync = options.speed > 0;
             std::string why;
-            if (auto gpu = GpuPresenter::open(window, vsync, options.renderer == Renderer::gpu, why)) {
+            if (auto gpu = GpuPresenter::open(window, vsync, own.renderer == Renderer::gpu, why)) {
                 timing.emplace(gpu->refresh(), vsync);
                 path = "gpu, " + gpu->name() + (vsync ? ", vsync" : "");
                 presenter = std::move(gpu);
                 return true;
             }
-            if (options.renderer == Renderer::gpu) {
+            if (own.renderer == Renderer::gpu) {
                 error = "--renderer gpu: " + why;
                 return false;
             }
@@ -172,7 +176,7 @@ struct WindowHost::Impl {
         if (!presenter->show(screen)) return;
         const auto end = Clock::now();
         if (timing) timing->presented(start, end);
-        if (options.stats) stats.presented(end);
+        if (own.stats) stats.presented(end);
     }
 
     bool due() const { return have_screen && presenter->would_show(screen); }
@@ -208,7 +212,7 @@ struct WindowHost::Impl {
 
     void screenshot() {
         namespace fs = std::filesystem;
-        const fs::path dir = options.screenshot_dir;
+        const fs::path dir = own.screenshot_dir;
         std::error_code ec;
         std::string path;
         for (int n = 1;; ++n) {
@@ -344,7 +348,7 @@ struct WindowHost::Impl {
     }
 };
 
-WindowHost::WindowHost() : impl_(std::make_unique<Impl>()) {}
+WindowHost::WindowHost(const WindowOptions& own) : impl_(std::make_unique<Impl>()) { impl_->own = own; }
 WindowHost::~WindowHost() = default;
 
 bool WindowHost::start(const Options& options, std::string& error) {
@@ -366,34 +370,7 @@ void WindowHost::pump(const pc::BusPoint&, pc::KeySink& keys) {
 int64_t WindowHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) {
     Impl& m = *impl_;
     m.poll();
-    // A wait woken by input comes back at the time it was woken, which may be the time it began:
-    // a recording names a bus point that shares its time with the one before by its step.
-    if (m.keys.has_bytes()) return at.time_ns;
-    const auto start = m.run_now();
-    auto machine_time_now = [&]() {
-        const int64_t elapsed = std::chrono::duration_cast<nanoseconds>(m.run_now() - start).count();
-        return at.time_ns + elapsed;
-    };
-    switch (kind) {
-    case pc::WaitKind::delay: {
-        if (until_ns <= at.time_ns) return until_ns;
-        // A wait longer than a day comes back after one, as if woken, to keep the clock in range.
-        const int64_t length = std::min(until_ns - at.time_ns, longest_wait_ns);
-        if (!m.wait_until(start + nanoseconds(length))) return at.time_ns + length;
-        return std::min(machine_time_now(), until_ns);
-    }
-    case pc::WaitKind::pace: {
-        const auto slot = m.pacer.next_slot();
-        if (!slot) return until_ns;
-        if (!m.wait_until(*slot)) return until_ns;
-        // Woken by a key before the slot: the machine delivers it and asks again.
-        return std::min(machine_time_now(), until_ns - 1);
-    }
-    case pc::WaitKind::input:
-        m.wait_until(start + open_wait_slice);
-        return at.time_ns;
-    }
-    return until_ns;
+    return wait_in_real_time(m, m.pacer, kind, at, until_ns, open_wait_slice);
 }
 
 void WindowHost::cut_short() { impl_->ended_early = true; }
@@ -411,7 +388,7 @@ void WindowHost::copied(const pc::ScreenView& screen, const pc::BusPoint&) {
     m.have_screen = true;
     const auto now = Clock::now();
     m.pacer.copied(now - m.paused_total);
-    if (m.options.stats) m.stats.copied(now);
+    if (m.own.stats) m.stats.copied(now);
     if (m.timing) {
         m.timing->copied();
         if (m.timing->overdue(now)) m.present();
@@ -422,8 +399,8 @@ void WindowHost::copied(const pc::ScreenView& screen, const pc::BusPoint&) {
 
 void WindowHost::finished(const pc::ScreenView& screen) {
     Impl& m = *impl_;
-    if (m.options.stats) std::fprintf(stderr, "%s: %s (%s)\n", m.program.c_str(), m.stats.summary().c_str(), m.path.c_str());
-    if (screen.mode == 3 && !m.options.no_hold && !m.ended_early &&
+    if (m.own.stats) std::fprintf(stderr, "%s: %s (%s)\n", m.program.c_str(), m.stats.summary().c_str(), m.path.c_str());
+    if (screen.mode == 3 && !m.own.no_hold && !m.ended_early &&
         text_screen_lines(screen).find_first_not_of(" \n") != std::string::npos)
         m.hold(screen);
 }

@@ -6,12 +6,13 @@
 #include <string>
 
 #include "host/host.h"
+#include "host/window/options.h"
 
 namespace host {
 
 class WindowHost final : public Host {
 public:
-    WindowHost();
+    explicit WindowHost(const WindowOptions& own = {});
     ~WindowHost() override;
     // Opens the window; false with a one-line message (no display, no renderer).
     bool start(const Options& options, std::string& error) override;

@@ -134,13 +134,22 @@ struct Lockstep : ::testing::Test {
         EXPECT_GT(port, 0) << host->err();
         return port;
     }
-    void start_joiner(int port, std::vector<std::string> args) {
-        args.insert(args.begin(), {zorvane(), "--headless", "--join", "127.0.0.1:" + std::to_string(port)});
-        joiner = std::make_unique<Process>(args, join_data.path, work / "join.out", work / "join.err", env);
+    void start_joiner(int port, std::vector<std::string> args, const std::string& program = zorvane(),
+                      std::vector<std::pair<std::string, std::string>> more_env = {}) {
+        args.insert(args.begin(), {program, "--headless", "--join", "127.0.0.1:" + std::to_string(port)});
+        more_env.insert(more_env.begin(), env.begin(), env.end());
+        joiner = std::make_unique<Process>(args, join_data.path, work / "join.out", work / "join.err", more_env);
     }
     std::string script(const std::string& name, const std::string& text) {
         work.write(name, text);
         return (work / name).string();
+    }
+    // Both machines say they play, once the handshake is over: then the run is theirs.
+    void expect_both_playing() {
+        EXPECT_NE(host->err_once("this machine plays player 1", 10).find("this machine plays player 1"), std::string::npos)
+            << host->err();
+        EXPECT_NE(joiner->err_once("this machine plays player 2", 10).find("this machine plays player 2"), std::string::npos)
+            << joiner->err();
     }
     void expect_nothing_written() {
         EXPECT_EQ(contents(host_data.path), host_before);
@@ -315,7 +324,7 @@ TEST_P(OtherMachineGone, TheRemainingOneEndsInTimeAndSaysWhy) {
     // which goes on with nobody pressing a key.
     const int port = start_host({"--input", script("host.txt", f.stop_the_host ? "@100000000 down Space\n" : "@6 down Space\n")});
     start_joiner(port, {});
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_NO_FATAL_FAILURE(expect_both_playing());
     ASSERT_TRUE(host->running()) << host->err();
     ASSERT_TRUE(joiner->running()) << joiner->err();
     Process& gone = f.stop_the_host ? *host : *joiner;
@@ -366,7 +375,7 @@ TEST_F(Lockstep, ASecondJoinerIsTurnedAway) {
     look_before();
     const int port = start_host({"--input", script("host.txt", "@6 down Space\n")});
     start_joiner(port, {});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    expect_both_playing();
     Process second({zorvane(), "--headless", "--join", "127.0.0.1:" + std::to_string(port)}, join_data.path,
                    work / "second.out", work / "second.err", env);
     const auto start = Clock::now();
@@ -473,5 +482,34 @@ TEST_F(Lockstep, ScreensThatDifferStopTheRunNamingTheCopy) {
     ::close(fd);
     expect_nothing_written();
 }
+
+// A joining machine whose screen really differs from a copy on (a fault build of zorvane), in
+// a match: both machines stop at that copy, each saying that their screens differ there. The
+// one that sees it first tells the other why before it closes, so that neither says only that
+// the connection went, however the two happen to be placed when it comes: a few runs show that.
+struct ScreensReallyDiffer : Lockstep, ::testing::WithParamInterface<int> {};
+
+TEST_P(ScreensReallyDiffer, BothMachinesStopAtThatCopySayingSo) {
+    constexpr int differs_from = 60;
+    const std::string differ = "their screens differ at copy " + std::to_string(differs_from) + " (step ";
+    // The step the line names, so that both can be held to the same one.
+    auto step_named = [&](const std::string& err) {
+        const std::size_t at = err.find(differ);
+        return at == std::string::npos ? std::string() : err.substr(at + differ.size(), err.find(')', at) - at - differ.size());
+    };
+    look_before();
+    const int port = start_host({"--speed", "max", "--until", "#400", "--input", script("host.txt", "@6 down Space\n@7 up Space\n")});
+    start_joiner(port, {"--until", "#400"}, ZRV_DESYNC, {{"ZRV_SCREEN_DIFFERS_FROM", std::to_string(differs_from)}});
+    EXPECT_EQ(host->wait(10), 2) << host->err();
+    EXPECT_EQ(joiner->wait(10), 2) << joiner->err();
+    const std::string at_host = step_named(host->err()), at_joiner = step_named(joiner->err());
+    EXPECT_FALSE(at_host.empty()) << host->err();
+    EXPECT_FALSE(at_joiner.empty()) << joiner->err();
+    EXPECT_EQ(at_host, at_joiner) << "the two machines name different steps";
+    expect_nothing_written();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lockstep, ScreensReallyDiffer, ::testing::Range(1, 6),
+                         [](const auto& info) { return "Run" + std::to_string(info.param); });
 
 }  // namespace

@@ -3,72 +3,72 @@
 #include <string>
 #include <vector>
 
-#include "host/options.h"
+#include "app/option_table.h"
 
 namespace {
 
-host::ParseResult parse(std::vector<const char*> args) {
+app::Parsed parse(std::vector<const char*> args) {
     args.insert(args.begin(), "zorvane");
-    return host::parse_options(static_cast<int>(args.size()), args.data());
+    return app::parse_options(static_cast<int>(args.size()), args.data());
 }
 
 TEST(Options, TheHostsOptions) {
     auto r = parse({"--headless", "--input", "k.txt", "--until", "#120", "--shots", "d", "--shot-at", "#5,90",
                     "--screen-out", "s.png", "--text-out", "t.txt", "--speed", "max", "--record", "r.txt"});
     ASSERT_EQ(r.error, "");
-    EXPECT_EQ(r.options.host, "headless");
-    EXPECT_EQ(r.options.input, "k.txt");
-    EXPECT_EQ(r.options.until, (host::Stamp{host::Stamp::copies, 120}));
-    EXPECT_EQ(r.options.shot_at, (std::vector<uint64_t>{5, 90}));
-    EXPECT_EQ(r.options.speed, 0);
-    EXPECT_EQ(r.options.record, "r.txt");
+    EXPECT_EQ(r.options.run.host, "headless");
+    EXPECT_EQ(r.options.headless.input, "k.txt");
+    EXPECT_EQ(r.options.run.until, (host::Stamp{host::Stamp::copies, 120}));
+    EXPECT_EQ(r.options.headless.shot_at, (std::vector<uint64_t>{5, 90}));
+    EXPECT_EQ(r.options.run.speed, 0);
+    EXPECT_EQ(r.options.run.record, "r.txt");
 
     r = parse({"--fullscreen", "--scale=2", "--screenshot-dir", "shots", "--speed", "35", "--until", "1500.5",
                "--screen-out", "end.png", "--data-dir", "/"});
     ASSERT_EQ(r.error, "");
-    EXPECT_EQ(r.options.host, "window");
-    EXPECT_EQ(r.options.data_dir, "/");
-    EXPECT_TRUE(r.options.fullscreen);
-    EXPECT_EQ(r.options.scale, 2);
-    EXPECT_EQ(r.options.speed, 35);
-    EXPECT_EQ(r.options.until, (host::Stamp{host::Stamp::ms, 1500.5}));
+    EXPECT_EQ(r.options.run.host, "window");
+    EXPECT_EQ(r.options.run.data_dir, "/");
+    EXPECT_TRUE(r.options.window.fullscreen);
+    EXPECT_EQ(r.options.window.scale, 2);
+    EXPECT_EQ(r.options.run.speed, 35);
+    EXPECT_EQ(r.options.run.until, (host::Stamp{host::Stamp::ms, 1500.5}));
 
     r = parse({"--renderer", "gpu", "--stats", "--pad-player=2", "--any-key-ends"});
     ASSERT_EQ(r.error, "");
-    EXPECT_EQ(r.options.renderer, host::Options::Renderer::gpu);
-    EXPECT_TRUE(r.options.stats);
-    EXPECT_EQ(r.options.pad_player, 2);
-    EXPECT_TRUE(r.options.any_key_ends);
-    EXPECT_EQ(parse({"--renderer=software"}).options.renderer, host::Options::Renderer::software);
-    EXPECT_TRUE(parse({"--headless", "--any-key-ends"}).options.any_key_ends);
+    EXPECT_EQ(r.options.window.renderer, host::WindowOptions::Renderer::gpu);
+    EXPECT_TRUE(r.options.window.stats);
+    EXPECT_EQ(r.options.window.pad_player, 2);
+    EXPECT_TRUE(r.options.run.any_key_ends);
+    EXPECT_EQ(parse({"--renderer=software"}).options.window.renderer, host::WindowOptions::Renderer::software);
+    EXPECT_TRUE(parse({"--headless", "--any-key-ends"}).options.run.any_key_ends);
 
     r = parse({"--until=@4210"});
     ASSERT_EQ(r.error, "");
-    EXPECT_EQ(r.options.until, (host::Stamp{host::Stamp::steps, 4210}));
+    EXPECT_EQ(r.options.run.until, (host::Stamp{host::Stamp::steps, 4210}));
 
     // --host takes its port only when one follows.
-    using Lockstep = host::Options::Lockstep;
+    using Lockstep = net::LockstepOptions::Role;
     for (const auto& [args, address] : std::vector<std::pair<std::vector<const char*>, std::string>>{
              {{"--host"}, ""}, {{"--host", "--headless"}, ""}, {{"--host", "0", "--headless"}, "0"}, {{"--host=7000"}, "7000"}}) {
         r = parse(args);
         ASSERT_EQ(r.error, "") << args.size();
-        EXPECT_EQ(r.options.lockstep, Lockstep::listen);
-        EXPECT_EQ(r.options.lockstep_address, address);
+        EXPECT_EQ(r.options.lockstep.role, Lockstep::listen);
+        EXPECT_EQ(r.options.lockstep.address, address);
     }
     r = parse({"--host", "--delay", "8"});
-    EXPECT_EQ(r.options.delay, 8u);
+    EXPECT_EQ(r.options.lockstep.delay, 8u);
     r = parse({"--headless", "--join", "[::1]:7000"});
-    EXPECT_EQ(r.options.lockstep, Lockstep::join);
-    EXPECT_EQ(r.options.lockstep_address, "[::1]:7000");
+    EXPECT_EQ(r.options.lockstep.role, Lockstep::join);
+    EXPECT_EQ(r.options.lockstep.address, "[::1]:7000");
 
     r = parse({});
     EXPECT_EQ(r.error, "");
-    EXPECT_EQ(r.options.lockstep, Lockstep::none);
-    EXPECT_EQ(r.options.speed, 70);
-    EXPECT_EQ(r.options.data_dir, "");  // the current directory
-    EXPECT_EQ(r.options.renderer, host::Options::Renderer::chosen);
-    EXPECT_EQ(r.options.pad_player, 1);
-    EXPECT_FALSE(r.options.stats || r.options.any_key_ends);
+    EXPECT_EQ(r.options.lockstep.role, Lockstep::none);
+    EXPECT_EQ(r.options.run.speed, 70);
+    EXPECT_EQ(r.options.run.data_dir, "");  // the current directory
+    EXPECT_EQ(r.options.window.renderer, host::WindowOptions::Renderer::chosen);
+    EXPECT_EQ(r.options.window.pad_player, 1);
+    EXPECT_FALSE(r.options.window.stats || r.options.run.any_key_ends);
     EXPECT_TRUE(parse({"--help"}).help);
     EXPECT_TRUE(parse({"--version"}).version);
     EXPECT_EQ(parse({"--version", "--input", "k.txt"}).error, "") << "which host takes what is not looked at then";
