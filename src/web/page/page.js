@@ -191,6 +191,11 @@
     }
     const taken = keyToMachine(event.code, down ? 1 : 0, event.repeat ? 1 : 0, event.altKey ? 1 : 0);
     if (taken === 0) return;
+    // Alt+L is the host's own: the labels on or off, which the launcher's choice follows.
+    if (labelsHere && down && !event.repeat && event.altKey && event.code === 'KeyL' && current?.program === 'zorvane') {
+      labels.checked = !labels.checked;
+      remembered.set('labels', labels.checked ? 'on' : 'off');
+    }
     event.preventDefault();
     event.stopPropagation();
     if (taken === 2 && down && !event.repeat) toggleFullscreen();
@@ -570,9 +575,12 @@
   }
 
   function gameWords(against) {
-    const words = against ? computerWords(against.seat, against.level) : [];
-    if (labelsHere && !$('labels').checked) words.push('--no-labels');
-    return words;
+    return against ? computerWords(against.seat, against.level) : [];
+  }
+
+  // The names over the picture (the players, the bars, who won), as the launcher's choice has it.
+  function showLabels() {
+    if (labelsHere && machine && running) machine._zrv_labels(labels.checked ? 1 : 0);
   }
 
   // --- Runs -----------------------------------------------------------------------------------
@@ -644,8 +652,10 @@
         showRunning({ ...run, scripted });
         canvas.focus({ preventScroll: true });
         putKeysInPlace(scripted ? scriptKeys : ownKeys);
-        status = await machine.ccall('zrv_run', 'number', ['string', 'string', 'string', 'string'],
+        const ended = machine.ccall('zrv_run', 'number', ['string', 'string', 'string', 'string'],
           [run.program, script, until, (run.words ?? []).join(' ')], { async: true });
+        if (run.program === 'zorvane' && !scripted) showLabels();  // the run is under way by now
+        status = await ended;
         if (run.program === 'zrvsetup' && status === 0) {
           if (scripted) {
             scriptKeys = writtenKeys() ?? scriptKeys;
