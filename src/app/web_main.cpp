@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/computer_players.h"
 #include "app/programs.h"
@@ -37,6 +40,40 @@ EM_JS(void, zrv_page_room_round_trip, (double ms), { if (Module.zrvRoomRoundTrip
 EM_JS(void, zrv_page_room_copy, (double copies, const char* hash),
       { if (Module.zrvRoomCopy) Module.zrvRoomCopy(copies, UTF8ToString(hash)); });
 
+// The options the page may ask for, as it would write them on a command line: the window's
+// --any-key-ends for Play's intro, and the computer's seats.
+constexpr const char* page_options[] = {"--any-key-ends", "--computer"};
+
+// `words`: options separated by spaces. True when each is one the page may ask for and they
+// parse; they are then set in `options`.
+bool take_page_options(const std::string& words, host::Options& options, computer::ComputerOptions& computer_options,
+                       std::string& error) {
+    std::vector<std::string> args{options.program};
+    std::istringstream in(words);
+    for (std::string word; in >> word;) {
+        const std::string name = word.substr(0, word.find('='));
+        if (std::find_if(std::begin(page_options), std::end(page_options), [&](const char* o) { return name == o; }) ==
+            std::end(page_options)) {
+            error = "the page has no option \"" + word + "\"";
+            return false;
+        }
+        args.push_back(word);
+    }
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    host::Options asked;
+    host::OptionRows<host::Options> run_rows = host::run_option_rows(asked);
+    host::OptionRows<computer::ComputerOptions> computer_rows = computer::computer_option_rows(computer_options);
+    host::OptionSection* const sections[] = {&run_rows, &computer_rows};
+    const host::ParseResult parsed = host::parse_options(static_cast<int>(argv.size()), argv.data(), asked, sections);
+    if (!parsed.error.empty()) {
+        error = parsed.error;
+        return false;
+    }
+    options.any_key_ends = asked.any_key_ends;
+    return true;
+}
+
 void say(const std::string& program, const std::string& line) { web::page_stderr(program + ": " + line); }
 
 }  // namespace
@@ -45,9 +82,8 @@ extern "C" {
 
 // Runs a program to its end and gives its exit status. `script`: "" for the page's keys in real
 // time, or a key script's text for virtual time; `until`: "" or a stamp that ends the run;
-// `computer`: "" (or left out) for none, else the seats the computer plays, as --computer takes
-// them, separated by commas ("2", "2:hard", "1:easy,2:hard").
-EMSCRIPTEN_KEEPALIVE int zrv_run(const char* program, const char* script, const char* until, const char* computer) {
+// `page_words`: "" or the options the page asks for ("--any-key-ends", "--computer=2:hard").
+EMSCRIPTEN_KEEPALIVE int zrv_run(const char* program, const char* script, const char* until, const char* page_words) {
     const bool scripted = script && *script;
     const host::Program* chosen = nullptr;
     for (const host::Program* p : programs)
@@ -77,24 +113,9 @@ EMSCRIPTEN_KEEPALIVE int zrv_run(const char* program, const char* script, const 
         options.until = stamp;
     }
     computer::ComputerOptions computer_options;
-    if (computer && *computer) {
-        // Read as the command line's --computer is, so that both say the same of a mistake.
-        std::vector<std::string> words{chosen->name};
-        for (std::string seats = computer; !seats.empty();) {
-            const std::size_t comma = seats.find(',');
-            words.push_back("--computer");
-            words.push_back(seats.substr(0, comma));
-            seats = comma == std::string::npos ? "" : seats.substr(comma + 1);
-        }
-        std::vector<const char*> argv;
-        for (const std::string& w : words) argv.push_back(w.c_str());
-        host::OptionRows<computer::ComputerOptions> rows = computer::computer_option_rows(computer_options);
-        host::OptionSection* const sections[] = {&rows};
-        const host::ParseResult parsed = host::parse_options(static_cast<int>(argv.size()), argv.data(), options, sections);
-        if (!parsed.error.empty()) {
-            say(chosen->name, parsed.error);
-            return host_error;
-        }
+    if (page_words && !take_page_options(page_words, options, computer_options, error)) {
+        say(chosen->name, error);
+        return host_error;
     }
     pc::Settings settings{options.speed};
     settings.drive = pc::Drive{keys_folder, {data_folder}};
@@ -203,6 +224,12 @@ EMSCRIPTEN_KEEPALIVE int zrv_labels(int on) {
     if (!running || !running->real_time()) return 0;
     running->set_labels(on != 0);
     return running->labels() ? 1 : 0;
+}
+
+// A key of the page's touch controls (a set-1 make code, as the key file holds them) held or
+// let go.
+EMSCRIPTEN_KEEPALIVE void zrv_touch(int make, int down) {
+    if (running && running->real_time() && make > 0 && make < 0x80) running->touch(static_cast<uint8_t>(make), down != 0);
 }
 
 // The page lost the keyboard: every held key is let go.

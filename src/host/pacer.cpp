@@ -9,7 +9,7 @@ namespace {
 constexpr int64_t longest_period_ns = 1'000'000'000'000;  // one copy in about 17 minutes
 }
 
-Pacer::Pacer(double speed) {
+Pacer::Pacer(double speed, Timers timers) : timers_(timers) {
     if (speed <= 0) return;
     const double ns = 1e9 / speed;
     period_ = std::chrono::nanoseconds(ns >= 1.0 ? (ns < 1e12 ? static_cast<int64_t>(ns) : longest_period_ns) : 1);
@@ -20,7 +20,10 @@ std::optional<Pacer::Clock::time_point> Pacer::next_slot() const {
     return *last_ + period_;
 }
 
-Pacer::Clock::duration Pacer::tolerance() const { return std::min<Clock::duration>(period_ / 4, std::chrono::milliseconds(2)); }
+Pacer::Clock::duration Pacer::tolerance() const {
+    if (timers_ == Timers::late) return period_;
+    return std::min<Clock::duration>(period_ / 4, std::chrono::milliseconds(2));
+}
 
 // Copies keep to their schedule while they are only a little late, so that waking up late does
 // not slow the pace; a copy later than that starts a new schedule, so that a slow stretch is not

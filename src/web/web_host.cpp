@@ -32,7 +32,7 @@ WebHost::WebHost(std::vector<host::KeyEvent> script, bool scripted) : scripted_(
 }
 
 bool WebHost::start(const host::Options& options, std::string&) {
-    pacer_ = host::Pacer(options.speed);
+    pacer_ = host::Pacer(options.speed, host::Pacer::Timers::late);
     if (!scripted_ && options.pad_keys.presses_anything()) pads_.emplace(keys_, options.pad_keys, 0);  // the first gamepad plays player 1
     return true;
 }
@@ -69,6 +69,19 @@ void WebHost::pad_gone(int index) {
 void WebHost::set_labels(bool on) {
     labels_on_ = on;
     if (have_screen_) draw(screen_, true);
+}
+
+void WebHost::touch(uint8_t make, bool down) {
+    // The gamepads hold keys as holders 1 to PadKeys::most_pads; the touch controls come last.
+    static_assert(host::PadKeys::most_pads < host::KeyFeed::most_holders);
+    constexpr int touch_holder = host::KeyFeed::most_holders;
+    if (make == 0 || make >= 0x80) return;  // a key file's code that is no key's make
+    const host::SetOneKey key{make, false};
+    if (down) {
+        keys_.hold(key, touch_holder);
+    } else {
+        keys_.let_go(key, touch_holder);
+    }
 }
 
 void WebHost::draw(const pc::ScreenView& screen, bool force) {
@@ -134,6 +147,7 @@ void WebHost::before_sleeping() {
 }
 
 void WebHost::copied(const pc::ScreenView& screen, const pc::BusPoint& at) {
+    notice_shown_ = false;
     screen_ = screen;
     have_screen_ = true;
     copies_ = at.copies;
@@ -149,8 +163,21 @@ void WebHost::screen_changed(const pc::ScreenView& screen) {
 }
 
 void WebHost::finished(const pc::ScreenView& screen) {
-    draw(screen, true);
+    if (!notice_shown_) draw(screen, true);
     zrv_page_copied(static_cast<double>(copies_));
+}
+
+host::Host::NoticeEnd WebHost::show_notice(const pc::ScreenView& screen, const std::string&, milliseconds) {
+    draw(screen, true);
+    notice_shown_ = true;
+    emscripten_sleep(0);
+    // Keys pressed meanwhile belong to no program: the notice takes them.
+    if (!keys_.has_bytes()) return NoticeEnd::time;
+    struct Discard final : pc::KeySink {
+        void key_byte(uint8_t) override {}
+    } nobody;
+    keys_.hand_in(nobody);
+    return NoticeEnd::key;
 }
 
 void page_stderr(const std::string& line) { zrv_page_stderr(line.c_str()); }

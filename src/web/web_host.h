@@ -35,6 +35,9 @@ public:
     void copied(const pc::ScreenView& screen, const pc::BusPoint& at) override;
     void screen_changed(const pc::ScreenView& screen) override;
     void finished(const pc::ScreenView& screen) override;
+    // The page's canvas keeps what a run showed last, so a notice needs no time of its own: it is
+    // drawn, stays until the next copy or for good, and the browser gets its turn meanwhile.
+    NoticeEnd show_notice(const pc::ScreenView& screen, const std::string& note, std::chrono::milliseconds longest) override;
     void diagnostic(const std::string& line) override;
 
     // A key of the page: 0 when the machine's keyboard has no such key, 1 when it went to the
@@ -42,6 +45,9 @@ public:
     // page's (full screen).
     int key(const char* code, bool down, bool repeat, bool alt);
     void release_all() { keys_.release_all(); }
+    // A key of the page's touch controls, by its set-1 make code (the key file's codes): held
+    // beside the keyboard's and the gamepads', as one more holder of the feed.
+    void touch(uint8_t make, bool down);
     // A gamepad of the page as it stands: its buttons as bits in the standard mapping's order,
     // and its left stick across (-1 to 1). The first report of a gamepad connects it.
     void pad(int index, unsigned buttons, double stick);
@@ -61,6 +67,7 @@ private:
     host::Pacer pacer_{0};
     pc::ScreenView screen_{};
     bool have_screen_ = false;
+    bool notice_shown_ = false;  // the canvas holds a notice, not the machine's last copy
     uint64_t drawn_version_ = 0;
     bool drawn_ = false;
     host::Labels labels_;

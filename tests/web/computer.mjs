@@ -22,7 +22,7 @@ export const cases = [
       await page.goto(env.url('index.html'));
       await waitForState(page, 'the module', () => window.Module?.calledRun === true, 60000);
       const status = await page.evaluate(([s, u]) => window.Module.ccall('zrv_run', 'number',
-        ['string', 'string', 'string', 'string'], ['zorvane', s, u, '1:hard,2:easy'], { async: true }), [script, until]);
+        ['string', 'string', 'string', 'string'], ['zorvane', s, u, '--computer=1:hard --computer=2:easy'], { async: true }), [script, until]);
       if (status !== 0) throw new Error(`the page's run ended with ${status}`);
       const shown = await readCanvas(page);
       const differ = differences(shown, native.screen);

@@ -1,6 +1,8 @@
 // Figures of the page in headless Chromium: the time from opening the page to the title on
 // screen, and the CPU the browser's processes use while the game is paced at the title and in
-// a match, with the copies a second it reaches.
+// a match, with the copies a second it reaches. Then the same on a phone's viewport (390x844,
+// touch) with the CPU slowed down four times: the time to the launcher's title picture and to
+// the test address's title, and the copies a second of a match.
 //   node tests/web/figures.mjs --site build/web/site
 import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
@@ -64,15 +66,64 @@ function cpuByKind(root) {
   return used;
 }
 
-async function measure(browserPid, page, what) {
+async function measure(browserPid, page, what, forSeconds = seconds) {
   const copies = () => page.evaluate(() => window.zorvane.copies);
   const before = cpuByKind(browserPid), firstCopies = await copies(), start = performance.now();
-  await page.waitForTimeout(seconds * 1000);
+  await page.waitForTimeout(forSeconds * 1000);
   const after = cpuByKind(browserPid), lastCopies = await copies(), took = (performance.now() - start) / 1000;
   const shares = Object.keys(after)
     .map((kind) => `${kind} ${(100 * (after[kind] - (before[kind] ?? 0)) / took).toFixed(1)}%`)
     .join(', ');
   console.log(`${what}: ${((lastCopies - firstCopies) / took).toFixed(1)} copies/s; CPU of one core: ${shares}`);
+}
+
+const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+const throttling = 4;
+
+// A phone's page, its CPU slowed down from before the page opens.
+async function slowPhonePage() {
+  const context = await browser.newContext(phone);
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttling });
+  return { context, page };
+}
+
+async function median(what, open, ready) {
+  const times = [];
+  for (let i = 0; i < 5; ++i) {
+    const { context, page } = await slowPhonePage();
+    await page.goto(new URL(open, server.url).href, { waitUntil: 'commit' });
+    await page.waitForFunction(ready, null, { timeout: 60000, polling: 'raf' });
+    times.push(await page.evaluate(() => performance.now()));
+    await context.close();
+  }
+  times.sort((a, b) => a - b);
+  console.log(`phone, CPU ${throttling}x slower: ${what}: median ${times[2].toFixed(0)} ms (${times.map((t) => t.toFixed(0)).join(', ')})`);
+}
+
+async function phoneFigures() {
+  await median('opening the page to the launcher on the title picture', 'index.html',
+    () => window.zorvane?.ended && !document.getElementById('play').disabled);
+  await median('opening the test address to the title on screen', 'index.html?program=zorvane', () => window.zorvane?.copies >= 1);
+
+  // A match as a phone plays it: from the launcher, the intro skipped by a tap, the on-screen Start.
+  // The computer, even on its easy level, ends a match with a player who does not steer within
+  // a few seconds: the copies are counted over the first two, while both ships fly.
+  const { context, page } = await slowPhonePage();
+  await page.goto(new URL('index.html', server.url).href);
+  await page.waitForFunction(() => window.zorvane?.ended && !document.getElementById('play').disabled, null, { timeout: 60000 });
+  await page.selectOption('#level', 'easy');
+  await page.tap('#play');
+  await page.waitForFunction(() => window.zorvane.program === 'zrvintro' && window.zorvane.copies > 5, null, { timeout: 30000 });
+  await page.tap('#stage');
+  await page.waitForFunction(() => window.zorvane.program === 'zorvane' && window.zorvane.copies >= 1, null, { timeout: 30000 });
+  await page.waitForTimeout(1500);
+  await page.tap('.pad[title^="Space"]');
+  await page.waitForTimeout(300);
+  const against = await page.evaluate(() => document.getElementById('computer-note').hidden ? 'against the computer' : 'two players, nobody steering');
+  await measure(browserPid, page, `phone, CPU ${throttling}x slower: match, ${against} (its first 2 s)`, 2);
+  await context.close();
 }
 
 const server = await serve({ '/': path.resolve(options.site) });
@@ -103,6 +154,9 @@ try {
   await page.keyboard.up('Space');
   await page.waitForTimeout(500);
   await measure(browserPid, page, 'match, nobody steering');
+  await context.close();
+
+  await phoneFigures();
 } finally {
   await browser.close();
   await server.close();

@@ -7,22 +7,29 @@ import { runNative } from './native.mjs';
 // the top half, and the bars of strength, fuel and charge, which stay put while nobody flies
 // or charges. The page's labels name the bars above and left of them, where the game draws
 // nothing: the panel is compared without those places.
-const icon = (image, player) => region(image, 220, player === 1 ? 20 : 120, 280, player === 1 ? 75 : 175);
-const panel = (image) => region(image, 230, 20, 320, 100) + '/' + region(image, 230, 120, 320, 200);
-const whole = (image) => region(image, 0, 0, image.width, image.height);
+export const icon = (image, player) => region(image, 220, player === 1 ? 20 : 120, 280, player === 1 ? 75 : 175);
+export const panel = (image) => region(image, 230, 20, 320, 100) + '/' + region(image, 230, 120, 320, 200);
+export const whole = (image) => region(image, 0, 0, image.width, image.height);
 
-function check(condition, message) {
+export function check(condition, message) {
   if (!condition) throw new Error(message);
 }
 
 // The native first frame of a match: what the panel shows before anyone steers.
 let startPanel = null;
-function matchStartPanel(env) {
+export function matchStartPanel(env) {
   startPanel ??= panel(runNative(env.nativeDir, env.workDir, 'zorvane', '0 down Space\n10 up Space\n', '#2').screen);
   return startPanel;
 }
 
-async function waitForTitle(page) {
+// The native title as the game shows it first: the picture the launcher stands on.
+let titlePicture = null;
+export function nativeTitle(env) {
+  titlePicture ??= whole(runNative(env.nativeDir, env.workDir, 'zorvane', '', '#1').screen);
+  return titlePicture;
+}
+
+export async function waitForTitle(page) {
   await waitForState(page, 'the title', () => window.zorvane.program === 'zorvane' && window.zorvane.copies >= 1, 30000);
   // The wins are printed over the picture after it is shown: the title is the screen once it
   // holds still.
@@ -36,7 +43,7 @@ async function waitForTitle(page) {
 }
 
 // From the title: Space starts a match, whose panel is the native one at its start.
-async function startMatch(env, page) {
+export async function startMatch(env, page) {
   const title = await waitForTitle(page);
   await tap(page, 'Space');
   await waitForCanvas(page, 'the start of a match', (image) => image.width === 320 && panel(image) === matchStartPanel(env));
@@ -45,7 +52,7 @@ async function startMatch(env, page) {
 
 // A press as a hand makes it: the game looks at its keys once a frame, so a key let go before
 // the next frame was never down for it.
-async function tap(page, code) {
+export async function tap(page, code) {
   await page.keyboard.down(code);
   await page.waitForTimeout(100);
   await page.keyboard.up(code);
@@ -73,7 +80,7 @@ async function expectNoSteer(page, code) {
 }
 
 // Whether a ship turns over `ms`, held keys left as they are.
-async function turning(page, player, ms = 400) {
+export async function turning(page, player, ms = 400) {
   const before = await readCanvas(page);
   await page.waitForTimeout(ms);
   return icon(before, player) !== icon(await readCanvas(page), player);
@@ -95,10 +102,10 @@ async function prevented(page, code) {
 
 // Player 1 on T F H G Q, player 2 on I J L K P, pressed one a second as the setup asks; and
 // the bindings file they make.
-const ownKeys = ['KeyT', 'KeyF', 'KeyH', 'KeyG', 'KeyQ', 'KeyI', 'KeyJ', 'KeyL', 'KeyK', 'KeyP'];
-const ownFile = [0x14, 0x21, 0x23, 0x22, 0x10, 0x17, 0x24, 0x26, 0x25, 0x19];
+export const ownKeys = ['KeyT', 'KeyF', 'KeyH', 'KeyG', 'KeyQ', 'KeyI', 'KeyJ', 'KeyL', 'KeyK', 'KeyP'];
+export const ownFile = [0x14, 0x21, 0x23, 0x22, 0x10, 0x17, 0x24, 0x26, 0x25, 0x19];
 
-async function pressOwnKeys(page) {
+export async function pressOwnKeys(page) {
   await waitForCanvas(page, 'the setup', (image) => image.width === 640, 20000);
   await page.waitForTimeout(1000);  // the first prompt waits half a second before it listens
   for (const code of ownKeys) {
@@ -112,22 +119,22 @@ async function pressOwnKeys(page) {
   check(JSON.stringify(file) === JSON.stringify(ownFile), `zorvane.kbd holds ${file}, not ${ownFile}`);
 }
 
-async function keysNote(page) {
+export async function keysNote(page) {
   return page.evaluate(() => {
     const note = document.getElementById('keys-note');
     return { text: note.textContent, failed: note.classList.contains('failed') };
   });
 }
 
-async function launcherReady(page) {
+export async function launcherReady(page) {
   await waitForState(page, 'the launcher', () => !document.getElementById('play').disabled
     && !document.getElementById('launcher').hidden, 20000);
 }
 
-// The launcher's Play: the intro, then the game, whose match steers with the player's own keys.
+// The launcher's two players: the intro, then the game, whose match steers with the player's own keys.
 async function playWithOwnKeys(env, page) {
   await launcherReady(page);
-  await page.click('#play');
+  await page.click('#play-two');
   await startMatch(env, page);
   await expectNoSteer(page, 'KeyD');
   await expectSteers(page, 'KeyH', 1);
@@ -184,7 +191,8 @@ export const cases = [
       const state = await pageState(page);
       check(state.status === 0, `the game ended with ${state.status}`);
       check(await page.isVisible('#launcher') && !await page.isDisabled('#play'), 'the launcher did not come back');
-      check((await readCanvas(page)).width === 640, 'the canvas did not keep the last (text) screen');
+      await waitForCanvas(page, 'the title picture under the launcher, not the text screen the game left',
+        (image) => whole(image) === nativeTitle(env), 5000);
       await tap(page, 'ArrowDown');
       check(!await prevented(page, 'ArrowDown'), 'with no program running, the page still kept keys from the browser');
     },

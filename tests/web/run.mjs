@@ -10,10 +10,13 @@ import { parseArgs } from 'node:util';
 import { launchBrowser } from './browser.mjs';
 import { checkNativeFolder } from './native.mjs';
 import { cases as computer } from './computer.mjs';
+import { cases as crafted } from './crafted_links.mjs';
+import { cases as launcherCases } from './launcher.mjs';
 import { cases as realKeys } from './real_keys.mjs';
 import { cases as rooms } from './rooms.mjs';
 import { cases as sameFrames } from './same_frames.mjs';
 import { serve } from './server.mjs';
+import { cases as touchCases } from './touch.mjs';
 
 function usage(message) {
   console.error(`${message}\nusage: node tests/web/run.mjs --site DIR --native DIR [--only TEXT] [--keep]`);
@@ -39,13 +42,15 @@ try {
   usage(error.message);
 }
 
-const chosen = [...sameFrames, ...realKeys, ...computer, ...rooms].filter((c) => !options.only || c.name.includes(options.only));
+const chosen = [...sameFrames, ...realKeys, ...launcherCases, ...touchCases, ...crafted, ...computer, ...rooms].filter((c) => !options.only || c.name.includes(options.only));
 if (chosen.length === 0) usage(`no case matches "${options.only}"`);
 
 const workDir = mkdtempSync(path.join(os.tmpdir(), 'zorvane-web-'));
 const inputDir = path.join(workDir, 'input');
 mkdirSync(inputDir);
 const server = await serve({ '/': site, '/input/': inputDir });
+// Another site, which lets every page read its key scripts.
+const otherSite = await serve({ '/input/': inputDir }, 0, { cors: true });
 const browser = await launchBrowser();
 
 function bounded(promise, ms, what) {
@@ -66,11 +71,14 @@ setTimeout(() => {
 let failed = 0;
 const started = Date.now();
 for (const [n, testCase] of chosen.entries()) {
-  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  // A case may be seen on another device (a phone's viewport, touch).
+  const context = await browser.newContext(testCase.device ?? { viewport: { width: 1024, height: 768 } });
   const env = {
+    context,
     nativeDir,
     workDir,
     url: (relative) => new URL(relative, server.url).href,
+    otherUrl: (relative) => new URL(relative, otherSite.url).href,
     // A key script the page can fetch; its URL relative to the site.
     input(name, text) {
       writeFileSync(path.join(inputDir, name), text);
@@ -111,6 +119,7 @@ for (const [n, testCase] of chosen.entries()) {
 
 await browser.close();
 await server.close();
+await otherSite.close();
 if (!options.keep && failed === 0) rmSync(workDir, { recursive: true, force: true });
 console.log(`${chosen.length - failed} of ${chosen.length} cases passed in ${((Date.now() - started) / 1000).toFixed(1)} s` +
   (failed ? `; files kept in ${workDir}` : ''));

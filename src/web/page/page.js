@@ -1,6 +1,7 @@
-// The page around the machine: the launcher, the screen on the canvas, the keys, the player's
-// key file kept in the browser, and the state a test reads. The machine itself is zorvane.js
-// (with zorvane.wasm and zorvane.data), loaded here once the hooks it calls are in place.
+// The page around the machine: the launcher, the screen on the canvas, the keys, the touch
+// controls, the player's key file kept in the browser, and the state a test reads. The machine
+// itself is zorvane.js (with zorvane.wasm and zorvane.data), loaded here once the hooks it calls
+// are in place.
 'use strict';
 
 (() => {
@@ -15,10 +16,12 @@
 
   const programs = ['zorvane', 'zrvsetup', 'zrvintro'];
   const keysFile = '/keys/zorvane.kbd';
+  const defaultKeysFile = '/data/zorvane.kbd';
+  const touchDevice = matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0;
   const hints = {
-    zorvane: 'Space starts a match, Esc ends it, X on the title quits.',
-    zrvsetup: 'Press each key it asks for: player 1’s five, then player 2’s.',
-    zrvintro: '',
+    zorvane: touchDevice ? '' : 'Space starts a match, Esc ends it, X on the title quits.',
+    zrvsetup: `${touchDevice ? 'Keys needs a keyboard. ' : ''}Press each key it asks for: player 1’s five, then player 2’s.`,
+    zrvintro: touchDevice ? 'A tap skips the intro.' : 'Any key skips the intro.',
   };
 
   // What a test (or anyone curious) reads: the copies of the run going on or last ended,
@@ -28,7 +31,9 @@
 
   let machine = null;   // the module once its runtime is up
   let running = false;  // a launcher choice is under way (the intro and the game, for Play)
+  let current = null;   // the program running now and how: { program, words, scripted }
   let ownKeys = null;   // the player's key file, for this visit at least (null: the defaults)
+  let titlePicture = null;  // the title as the game first shows it, for the launcher
 
   function say(element, text, failed = false) {
     element.textContent = text;
@@ -43,49 +48,83 @@
     say($('status'), `${why} Reloading the page starts it again.`, true);
   }
 
+  // Choices the visitor made, kept for the next visit where the browser allows it.
+  const remembered = {
+    get(name, fallback) {
+      try {
+        return localStorage.getItem(`zorvane.${name}`) ?? fallback;
+      } catch {
+        return fallback;
+      }
+    },
+    set(name, value) {
+      try {
+        localStorage.setItem(`zorvane.${name}`, value);
+      } catch {
+        // kept for this visit only
+      }
+    },
+  };
+
   // --- The screen ---------------------------------------------------------------------------
 
   let image = null;  // reused from one copy to the next while the size stays
 
+  function setCanvasSize(width, height) {
+    if (canvas.width === width && canvas.height === height) return;
+    canvas.width = width;
+    canvas.height = height;
+    image = null;
+    fit();
+  }
+
   function draw(pointer, width, height) {
-    if (canvas.width !== width || canvas.height !== height) {
-      canvas.width = width;
-      canvas.height = height;
-      image = null;
-      fit();
-    }
+    setCanvasSize(width, height);
     image ??= context.createImageData(width, height);
     image.data.set(window.Module.HEAPU8.subarray(pointer, pointer + width * height * 4));
     context.putImageData(image, 0, 0);
   }
 
-  // The largest whole multiple of the screen's 4:3 picture that fits the stage, counted in
-  // device pixels so that every screen pixel covers the same number of them. Mode 13h's
-  // 320x200 make a 320x240 picture, the text screen's 640x400 a 640x480 one.
+  function showTitlePicture() {
+    if (!titlePicture) return;
+    setCanvasSize(titlePicture.width, titlePicture.height);
+    context.putImageData(titlePicture, 0, 0);
+  }
+
+  // The 4:3 picture the screen makes (mode 13h's 320x200 are shown as 320x240, the text
+  // screen's 640x400 as 640x480), as large as the stage holds it. With a mouse, the largest whole
+  // multiple, counted in device pixels so that every screen pixel covers the same number of
+  // them; on a touch screen, where every bit of room counts, all the room there is.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const unitWidth = canvas.width, unitHeight = canvas.width * 3 / 4;
     const room = { width: stage.clientWidth * ratio, height: stage.clientHeight * ratio };
     const whole = Math.floor(Math.min(room.width / unitWidth, room.height / unitHeight));
     let width, height;
-    if (whole >= 1) {
+    if (whole >= 1 && !touchDevice) {
       width = unitWidth * whole;
       height = unitHeight * whole;
-    } else {  // not even once: the largest 4:3 that fits
+    } else {
       width = Math.min(room.width, room.height * 4 / 3);
       height = width * 3 / 4;
     }
-    canvas.style.width = `${width / ratio}px`;
-    canvas.style.height = `${height / ratio}px`;
+    canvas.style.width = `${Math.floor(width) / ratio}px`;
+    canvas.style.height = `${Math.floor(height) / ratio}px`;
   }
 
   new ResizeObserver(fit).observe(stage);
-  window.addEventListener('resize', fit);  // a new devicePixelRatio (zoom) resizes nothing
+  window.addEventListener('resize', () => {  // a new devicePixelRatio (zoom) resizes nothing
+    layOut();
+    fit();
+  });
   fit();
 
   function toggleFullscreen() {
+    const whole = document.documentElement;
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(() => {});
+    } else if (touchDevice && whole.requestFullscreen) {  // the touch controls go along
+      whole.requestFullscreen().catch((error) => console.warn('full screen refused:', error));
     } else if (stage.requestFullscreen) {
       stage.requestFullscreen().catch((error) => console.warn('full screen refused:', error));
     }
@@ -128,9 +167,15 @@
     }
   }
 
+  // Keys that were down when the program now running started (the one that ended the intro):
+  // their repeats are no new presses, and must not start a match on the title.
+  const heldFromBefore = new Set();
+  const keysDown = new Set();
+
   // The machine says what it took: 1 a key of its keyboard (the browser must not also scroll,
   // tab or open help with it), 2 Alt+Enter, the page's own; 0 leaves the key to the browser.
   function onKey(event, down) {
+    if (down) keysDown.add(event.code); else keysDown.delete(event.code);
     if (!machine) return;
     if (!running) {  // Alt+Enter is the page's between runs too
       if (down && event.altKey && event.code === 'Enter' && !event.repeat) {
@@ -139,8 +184,18 @@
       }
       return;
     }
+    if (heldFromBefore.has(event.code)) {
+      if (!down) heldFromBefore.delete(event.code);
+      event.preventDefault();
+      return;
+    }
     const taken = keyToMachine(event.code, down ? 1 : 0, event.repeat ? 1 : 0, event.altKey ? 1 : 0);
     if (taken === 0) return;
+    // Alt+L is the host's own: the labels on or off, which the launcher's choice follows.
+    if (labelsHere && down && !event.repeat && event.altKey && event.code === 'KeyL' && current?.program === 'zorvane') {
+      labels.checked = !labels.checked;
+      remembered.set('labels', labels.checked ? 'on' : 'off');
+    }
     event.preventDefault();
     event.stopPropagation();
     if (taken === 2 && down && !event.repeat) toggleFullscreen();
@@ -149,20 +204,217 @@
   window.addEventListener('keyup', (event) => onKey(event, false), true);
 
   // Keys let go while the page had no focus never come up here: without this they would stay
-  // down for the program.
+  // down for the program. The touch controls let go too.
   function releaseAll() {
+    keysDown.clear();
+    touch.releaseAll();
     if (machine && running) machine._zrv_release_all();
   }
   window.addEventListener('blur', releaseAll);
+  window.addEventListener('pagehide', releaseAll);
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) releaseAll();
+  });
+
+  // The names of the keys the key file holds, by their make code. The file keeps no 0xE0
+  // prefix: the grey arrows and the keypad's share their codes, and the arrows are named.
+  const keyNames = (() => {
+    const names = { 0x01: 'Esc', 0x0C: '-', 0x0D: '=', 0x0E: 'Backspace', 0x0F: 'Tab', 0x1A: '[', 0x1B: ']',
+      0x1C: 'Enter', 0x1D: 'Ctrl', 0x27: ';', 0x28: '\'', 0x29: '`', 0x2A: 'Left Shift', 0x2B: '\\',
+      0x33: ',', 0x34: '.', 0x35: '/', 0x36: 'Right Shift', 0x37: 'Keypad *', 0x38: 'Alt', 0x39: 'Space',
+      0x3A: 'Caps Lock', 0x45: 'Num Lock', 0x46: 'Scroll Lock', 0x47: 'Home', 0x48: 'Up arrow',
+      0x49: 'Page Up', 0x4A: 'Keypad -', 0x4B: 'Left arrow', 0x4C: 'Keypad 5', 0x4D: 'Right arrow',
+      0x4E: 'Keypad +', 0x4F: 'End', 0x50: 'Down arrow', 0x51: 'Page Down', 0x52: 'Insert', 0x53: 'Delete',
+      0x57: 'F11', 0x58: 'F12' };
+    [...'1234567890'].forEach((c, i) => { names[0x02 + i] = c; });
+    [...'QWERTYUIOP'].forEach((c, i) => { names[0x10 + i] = c; });
+    [...'ASDFGHJKL'].forEach((c, i) => { names[0x1E + i] = c; });
+    [...'ZXCVBNM'].forEach((c, i) => { names[0x2C + i] = c; });
+    for (let i = 0; i < 10; ++i) names[0x3B + i] = `F${i + 1}`;
+    return names;
+  })();
+  const keyName = (code) => code === 0 ? 'none' : keyNames[code] ?? `code ${code.toString(16).toUpperCase().padStart(2, '0')}`;
+
+  // The key file: each player's five keys in this order, player 1's first.
+  const actions = [
+    { name: 'turbo', what: 'turbo on / off', touch: 'Turbo' },
+    { name: 'left', what: 'turn left', touch: '◀' },
+    { name: 'right', what: 'turn right', touch: '▶' },
+    { name: 'charge', what: 'charge a shell', touch: 'Charge' },
+    { name: 'fire', what: 'fire, or burst it', touch: 'Fire' },
+  ];
+  // The title's and a match's own keys, the game's and not the players'.
+  const gameKeys = { start: 0x39, end: 0x01, quit: 0x2D };
+
+  // The key file the programs will find: the player's own, or the one that comes with the page.
+  function keyFile() {
+    if (ownKeys) return ownKeys;
+    try {
+      return new Uint8Array(machine.FS.readFile(defaultKeysFile));
+    } catch {
+      return new Uint8Array(10);
+    }
+  }
+
+  // A player's keys by action name, from a key file (missing codes are 0).
+  function playerKeys(file, player) {
+    const keys = {};
+    actions.forEach((action, i) => { keys[action.name] = file[(player - 1) * 5 + i] ?? 0; });
+    return keys;
+  }
+
+  function listKeys() {
+    const file = keyFile();
+    const rows = actions.map((action) => {
+      const row = document.createElement('tr');
+      const cells = [action.what, ...[1, 2].map((player) => keyName(playerKeys(file, player)[action.name]))];
+      cells.forEach((text, i) => {
+        const cell = document.createElement(i === 0 ? 'th' : 'td');
+        cell.textContent = text;
+        row.append(cell);
+      });
+      return row;
+    });
+    $('key-list').querySelector('tbody').replaceChildren(...rows);
+  }
+
+  // --- Touch controls -----------------------------------------------------------------------
+
+  // Buttons beside the picture that press a seat's keys, as the keyboard would: each finger
+  // holds its button's key until it lifts or the browser takes it away (pointercancel), and
+  // several fingers press at once. A key held by two buttons goes up when the last lets go.
+  const touch = (() => {
+    const held = new Map();     // key code -> fingers on it
+    const fingers = new Map();  // pointerId -> the button it holds
+
+    function send(code, down) {
+      if (machine && running) machine._zrv_touch(code, down ? 1 : 0);
+    }
+    function press(code) {
+      const count = held.get(code) ?? 0;
+      held.set(code, count + 1);
+      if (count === 0) send(code, true);
+    }
+    function lift(code) {
+      const count = held.get(code) ?? 0;
+      if (count === 0) return;
+      if (count === 1) {
+        held.delete(code);
+        send(code, false);
+      } else {
+        held.set(code, count - 1);
+      }
+    }
+
+    function fingerUp(event) {
+      const button = fingers.get(event.pointerId);
+      if (!button) return;
+      fingers.delete(event.pointerId);
+      lift(Number(button.dataset.code));
+      if (![...fingers.values()].includes(button)) button.classList.remove('pressed');
+    }
+
+    function button(label, code, kind, title) {
+      const element = document.createElement('button');
+      element.type = 'button';
+      element.className = `pad ${kind}`;
+      element.textContent = label;
+      element.title = title;
+      element.dataset.code = String(code);
+      element.tabIndex = -1;  // a key pressed on the keyboard must never press these
+      element.addEventListener('pointerdown', (event) => {
+        event.preventDefault();
+        if (fingers.has(event.pointerId)) return;
+        element.setPointerCapture?.(event.pointerId);
+        fingers.set(event.pointerId, element);
+        element.classList.add('pressed');
+        press(code);
+      });
+      for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) element.addEventListener(type, fingerUp);
+      // A tapped button takes no focus, where a key could press it.
+      element.addEventListener('mousedown', (event) => event.preventDefault());
+      element.addEventListener('focus', () => element.blur());
+      element.addEventListener('contextmenu', (event) => event.preventDefault());
+      return element;
+    }
+
+    function group(kind, ...buttons) {
+      const element = document.createElement('div');
+      element.className = `pad-group ${kind}`;
+      element.append(...buttons);
+      return element;
+    }
+
+    const steer = (keys, player) => group('steer',
+      button(actions[1].touch, keys.left, 'turn', `player ${player}: turn left`),
+      button(actions[2].touch, keys.right, 'turn', `player ${player}: turn right`));
+    const act = (keys, player) => group('act',
+      button('Fire', keys.fire, 'fire', `player ${player}: fire, or burst the shell`),
+      button('Charge', keys.charge, 'charge', `player ${player}: charge a shell`),
+      button('Turbo', keys.turbo, 'turbo', `player ${player}: turbo on / off`));
+    const game = (...which) => group('game', ...which.map((w) => ({
+      start: () => button('Start', gameKeys.start, 'key', 'Space: starts a match on the title'),
+      end: () => button('Esc', gameKeys.end, 'key', 'Esc: ends the match'),
+      quit: () => button('Quit', gameKeys.quit, 'key', 'X: on the title, back to the menu'),
+    })[w]()));
+    const label = (text) => {
+      const element = document.createElement('p');
+      element.className = 'seat';
+      element.textContent = text;
+      return element;
+    };
+
+    return {
+      // The controls for the seats people play; one seat on a phone, its steering under the left
+      // thumb and its shots under the right, or a whole set on either side for two people.
+      show(seats) {
+        const file = keyFile();
+        const left = $('pad-left'), right = $('pad-right');
+        if (seats.length === 1) {
+          const keys = playerKeys(file, seats[0]);
+          left.replaceChildren(game('end', 'quit'), steer(keys, seats[0]));
+          right.replaceChildren(game('start'), act(keys, seats[0]));
+        } else {
+          const one = playerKeys(file, 1), two = playerKeys(file, 2);
+          left.replaceChildren(label('player 1'), game('start', 'end'), steer(one, 1), act(one, 1));
+          right.replaceChildren(label('player 2'), game('quit'), steer(two, 2), act(two, 2));
+        }
+        left.hidden = right.hidden = false;
+      },
+      hide() {
+        this.releaseAll();
+        $('pad-left').hidden = $('pad-right').hidden = true;
+      },
+      // The machine lets go of its own holders' keys itself: only the buttons' look is left.
+      releaseAll() {
+        held.clear();
+        fingers.clear();
+        for (const element of document.querySelectorAll('.pad.pressed')) element.classList.remove('pressed');
+      },
+      // A tap anywhere: the intro's any key.
+      tap() {
+        send(gameKeys.start, true);
+        setTimeout(() => send(gameKeys.start, false), 50);
+      },
+    };
+  })();
+
+  // A tap on the picture ends the intro as a key does.
+  stage.addEventListener('pointerdown', () => {
+    if (current?.program === 'zrvintro' && current.skippable) touch.tap();
+  });
 
   // --- Gamepads -----------------------------------------------------------------------------
 
   // The Gamepad API tells nothing by itself: every animation frame of a run hands each gamepad's
   // state to the machine, which acts only on what changed. A gamepad without the standard
   // mapping has no places to go by and is left alone; one that goes away lets go of its keys.
+  // In an intro that any key ends, any button does.
   const padsSeen = new Set();
+  let padButtonsBefore = 0;
   function pollPads() {
     const present = new Set();
+    let anyButton = 0;
     if (machine && running && navigator.getGamepads) {
       for (const pad of navigator.getGamepads()) {
         if (!pad || !pad.connected || pad.mapping !== 'standard') continue;
@@ -170,21 +422,20 @@
         pad.buttons.forEach((button, i) => {
           if (i < 16 && button.pressed) buttons |= 1 << i;
         });
+        anyButton |= buttons;
         const across = Math.max(-1, Math.min(1, pad.axes[0] ?? 0));
         machine._zrv_pad(pad.index, buttons, Math.round(across * 1000));
         present.add(pad.index);
       }
       for (const index of padsSeen) if (!present.has(index)) machine._zrv_pad_gone(index);
+      if (anyButton && !padButtonsBefore && current?.program === 'zrvintro' && current.skippable) touch.tap();
     }
+    padButtonsBefore = anyButton;
     padsSeen.clear();
     present.forEach((index) => padsSeen.add(index));
     requestAnimationFrame(pollPads);
   }
   requestAnimationFrame(pollPads);
-  window.addEventListener('pagehide', releaseAll);
-  document.addEventListener('visibilitychange', () => {
-    if (document.hidden) releaseAll();
-  });
 
   // --- The player's keys, kept by the browser -------------------------------------------------
 
@@ -263,11 +514,12 @@
       : 'Play uses the default keys.');
   }
 
-  // The programs find the player's file in their writable folder before the default one.
-  function putKeysInPlace() {
+  // The programs find the key file in their writable folder before the default one: the
+  // player's own, or for a scripted run the copy of this page load (`keys`, null for none).
+  function putKeysInPlace(keys) {
     const fs = machine.FS;
-    if (ownKeys) {
-      fs.writeFile(keysFile, ownKeys);
+    if (keys) {
+      fs.writeFile(keysFile, keys);
       return;
     }
     try {
@@ -277,25 +529,31 @@
     }
   }
 
-  async function keepNewKeys() {
-    let bytes;
+  function writtenKeys() {
     try {
-      bytes = new Uint8Array(machine.FS.readFile(keysFile));
+      return new Uint8Array(machine.FS.readFile(keysFile));
     } catch {
-      return;  // the setup wrote nothing
+      return null;  // the setup wrote nothing
     }
+  }
+
+  async function keepNewKeys() {
+    const bytes = writtenKeys();
+    if (!bytes) return;
     ownKeys = bytes;
+    listKeys();
     if (await keyStore.save(bytes)) {
-      say($('keys-note'), 'Your keys are set, and this browser keeps them for your next visit.');
+      say($('keys-note'), 'Keys saved: this browser keeps them for your next visit.');
     } else {
-      say($('keys-note'), 'Your keys are set for this visit only: this browser refused to keep them ' +
-        '(as a private window does), so the next visit starts with the default keys.', true);
+      say($('keys-note'), 'Keys not saved: this browser refused to keep them (as a private window does), ' +
+        'so they work for this visit only and the next one starts with the default keys.', true);
     }
   }
 
   async function resetKeys() {
     ownKeys = null;
-    putKeysInPlace();
+    putKeysInPlace(null);
+    listKeys();
     if (await keyStore.remove()) {
       say($('keys-note'), 'The default keys are back.');
     } else {
@@ -304,16 +562,60 @@
     }
   }
 
+  // --- The computer opponent and the labels -------------------------------------------------
+
+  // Whether this build of the machine has the computer opponent and the labels to offer.
+  const computerHere = true;
+  const labelsHere = true;
+
+  // What the game is asked for when it plays against the computer: the seat the computer takes
+  // and how well it plays, as the window's options say it.
+  function computerWords(seat, level) {
+    return computerHere ? [`--computer=${seat}:${level}`] : [];
+  }
+
+  function gameWords(against) {
+    return against ? computerWords(against.seat, against.level) : [];
+  }
+
+  // The names over the picture (the players, the bars, who won), as the launcher's choice has it.
+  function showLabels() {
+    if (labelsHere && machine && running) machine._zrv_labels(labels.checked ? 1 : 0);
+  }
+
   // --- Runs -----------------------------------------------------------------------------------
 
   function enableLauncher(enabled) {
-    for (const button of launcher.querySelectorAll('button')) button.disabled = !enabled;
+    for (const control of launcher.querySelectorAll('button, select, input')) control.disabled = !enabled;
   }
 
-  function showRunning(program) {
-    launcher.hidden = program !== '';
-    hint.hidden = !hints[program];
+  // The seats people play with the touch controls; one on a phone.
+  function touchSeats(against) {
+    const phone = Math.min(window.innerWidth, window.innerHeight) < 600;
+    if (against) return [3 - against.seat];
+    return phone ? [1] : [1, 2];
+  }
+
+  function layOut() {
+    const body = document.body;
+    body.classList.toggle('portrait', window.innerHeight > window.innerWidth);
+    body.classList.toggle('running', running);
+    const pads = running && touchDevice && current?.program === 'zorvane' && !current.scripted;
+    body.classList.toggle('pads-on', pads);
+  }
+
+  function showRunning(run) {
+    current = run;
+    launcher.hidden = run !== null;
+    const program = run?.program ?? '';
+    hint.hidden = !hints[program] || run?.scripted || (program === 'zrvintro' && !run.skippable);
     hint.textContent = hints[program] ?? '';
+    if (program === 'zorvane' && touchDevice && !run.scripted) {
+      touch.show(touchSeats(run.against));
+    } else {
+      touch.hide();
+    }
+    layOut();
   }
 
   function clearStderr() {
@@ -328,25 +630,39 @@
   }
 
   // Runs the programs one after the other while each ends well; the launcher comes back after
-  // the last, with the canvas keeping its screen. `script` "" is the player's keys in real time.
-  async function launch(chosen, script = '', until = '') {
+  // the last, over the title picture, or for a scripted run with the canvas keeping its screen.
+  // Each run is { program, words (the page's options), skippable, against }; `script` "" is the
+  // player's keys in real time, any other a key script on this page load's own copy of the keys.
+  async function launch(runs, { script = '', until = '', after = null } = {}) {
     if (!machine || running) return;
     running = true;
+    await picture;  // the title picture's own run, if it is still being taken
     escapeToProgram();
     Object.assign(state, { copies: 0, ended: false, status: null });
     clearStderr();
     say($('status'), '');
+    const scripted = script !== '';
     let status = 0;
     try {
-      for (const program of chosen) {
-        state.program = program;
+      for (const run of runs) {
+        state.program = run.program;
         state.copies = 0;
-        showRunning(program);
+        heldFromBefore.clear();
+        keysDown.forEach((code) => heldFromBefore.add(code));
+        showRunning({ ...run, scripted });
         canvas.focus({ preventScroll: true });
-        putKeysInPlace();
-        status = await machine.ccall('zrv_run', 'number', ['string', 'string', 'string'],
-          [program, script, until], { async: true });
-        if (program === 'zrvsetup' && status === 0) await keepNewKeys();
+        putKeysInPlace(scripted ? scriptKeys : ownKeys);
+        const ended = machine.ccall('zrv_run', 'number', ['string', 'string', 'string', 'string'],
+          [run.program, script, until, (run.words ?? []).join(' ')], { async: true });
+        if (run.program === 'zorvane' && !scripted) showLabels();  // the run is under way by now
+        status = await ended;
+        if (run.program === 'zrvsetup' && status === 0) {
+          if (scripted) {
+            scriptKeys = writtenKeys() ?? scriptKeys;
+          } else {
+            await keepNewKeys();
+          }
+        }
         if (status !== 0) break;
       }
     } catch (error) {
@@ -355,11 +671,45 @@
     }
     running = false;
     escapeToProgram();
-    showRunning('');
+    showRunning(null);
+    if (!scripted) {
+      await takeTitlePicture();
+      showTitlePicture();
+    }
     state.status = status;
     state.ended = true;
-    $('play').focus({ preventScroll: true });
+    // Focus stays off every button a game key would press: after Keys on the note of them,
+    // which a screen reader reads; after a game on the default choice.
+    if (after === 'keys') {
+      $('keys-note').focus({ preventScroll: true });
+    } else {
+      $('play').focus({ preventScroll: true });
+    }
   }
+
+  // The launcher's choices, remembered for the next visit.
+  const level = $('level');
+  level.value = remembered.get('level', 'normal');
+  if (level.selectedIndex < 0) level.value = 'normal';
+  level.addEventListener('change', () => remembered.set('level', level.value));
+  const labels = $('labels');
+  labels.checked = remembered.get('labels', 'on') === 'on';
+  labels.addEventListener('change', () => remembered.set('labels', labels.checked ? 'on' : 'off'));
+  $('labels-choice').hidden = !labelsHere;
+  if (!computerHere) {
+    const note = $('computer-note');
+    note.textContent = 'The computer opponent is not in this build yet: this plays two players.';
+    note.hidden = false;
+  }
+
+  function play(against) {
+    const intro = { program: 'zrvintro', words: ['--any-key-ends'], skippable: true };
+    launch([intro, { program: 'zorvane', words: gameWords(against), against: computerHere ? against : null }]);
+  }
+  $('play').addEventListener('click', () => play({ seat: 2, level: level.value }));
+  $('play-two').addEventListener('click', () => play(null));
+  $('keys').addEventListener('click', () => launch([{ program: 'zrvsetup' }], { after: 'keys' }));
+  $('intro').addEventListener('click', () => launch([{ program: 'zrvintro' }]));
 
   // --- Playing a friend online, through the relay that serves this page ----------------------
 
@@ -456,29 +806,38 @@
     };
   }
 
-  // The game through the relay: `link` names the room to join, or none to make one.
+  // The game through the relay: `link` names the room to join, or none to make one. On a touch
+  // screen the controls are one seat's: each machine plays its own.
   async function launchRoom(link, delay) {
     if (!machine || running) return;
     running = true;
+    await picture;  // the title picture's own run, if it is still being taken
     escapeToProgram();
     Object.assign(state, { program: 'zorvane', copies: 0, ended: false, status: null });
     Object.assign(room, { link: '', player: 0, roundTrip: null, copies: [], hashes: [] });
     clearStderr();
-    showRunning('zorvane');
+    say($('status'), '');
+    heldFromBefore.clear();
+    keysDown.forEach((code) => heldFromBefore.add(code));
+    showRunning({ program: 'zorvane', online: true, against: { seat: 2 } });
     canvas.focus({ preventScroll: true });
-    putKeysInPlace();
+    putKeysInPlace(ownKeys);
     const record = new URLSearchParams(location.search).has('record') ? '/room.keys' : '';
     let status;
     try {
-      status = await machine.ccall('zrv_room', 'number', ['string', 'number', 'string'], [link, delay, record],
+      const ended = machine.ccall('zrv_room', 'number', ['string', 'number', 'string'], [link, delay, record],
         { async: true });
+      showLabels();
+      status = await ended;
     } catch (error) {
       stopped(`The machine stopped: ${error?.message ?? error}.`);
       return;
     }
     running = false;
     escapeToProgram();
-    showRunning('');
+    // The canvas keeps the game's last screen: how the match ended, or why the game with the
+    // friend stopped.
+    showRunning(null);
     $('room-share').hidden = true;
     showRoom(status === 0 ? 'The game with your friend has ended.' : 'The game with your friend has ended: see what the program said.',
       status !== 0);
@@ -498,13 +857,70 @@
   $('online').addEventListener('click', () => launchRoom(`${location.origin}/`, Number($('room-delay').value)));
   $('room-copy').addEventListener('click', copyRoomLink);
 
-  $('play').addEventListener('click', () => launch(['zrvintro', 'zorvane']));
-  $('keys').addEventListener('click', () => launch(['zrvsetup']));
-  $('intro').addEventListener('click', () => launch(['zrvintro']));
   $('reset').addEventListener('click', resetKeys);
 
+  // The title as the game shows it first, run to its first copy in virtual time, for the
+  // launcher to stand on; once a page load.
+  let taking = false;
+  let picture = null;  // the run that takes it, while it lasts
+  function takeTitlePicture() {
+    if (titlePicture || !machine) return Promise.resolve();
+    picture ??= (async () => {
+      taking = true;
+      try {
+        const status = await machine.ccall('zrv_run', 'number', ['string', 'string', 'string', 'string'],
+          ['zorvane', '# the title alone\n', '#1', ''], { async: true });
+        if (status === 0) titlePicture = context.getImageData(0, 0, canvas.width, canvas.height);
+      } finally {
+        taking = false;
+        picture = null;
+      }
+    })();
+    return picture;
+  }
+
   // ?program=NAME[&input=URL][&until=STAMP]: that program at once, with a key script in
-  // virtual time when one is named.
+  // virtual time when one is named. A script runs on a key file of its own for this page load,
+  // never the player's, and comes only from this page's own site: a link from anywhere else
+  // must not be able to play, or set keys, in the visitor's name.
+  const scriptLimit = 1 << 20;  // bytes; a long match's script takes some tens of KB
+  let scriptKeys = null;
+
+  async function fetchScript(input) {
+    let url;
+    try {
+      url = new URL(input, location.href);
+    } catch {
+      throw new Error('it is no URL');
+    }
+    if (url.origin !== location.origin) throw new Error(`only this page's own site (${location.origin}) may give one`);
+    // mode same-origin also refuses a redirect to another site.
+    const response = await fetch(url, { mode: 'same-origin', credentials: 'same-origin', signal: AbortSignal.timeout(15000) });
+    if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+    const tooLarge = () => new Error(`it is larger than ${scriptLimit} bytes`);
+    if (Number(response.headers.get('Content-Length') ?? 0) > scriptLimit) throw tooLarge();
+    const reader = response.body.getReader();
+    const parts = [];
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      size += value.length;
+      if (size > scriptLimit) {
+        reader.cancel().catch(() => {});
+        throw tooLarge();
+      }
+      parts.push(value);
+    }
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const part of parts) {
+      bytes.set(part, at);
+      at += part.length;
+    }
+    return new TextDecoder().decode(bytes);
+  }
+
   async function startRequested() {
     const query = new URLSearchParams(location.search);
     const program = query.get('program');
@@ -521,16 +937,15 @@
     const input = query.get('input');
     if (input !== null) {
       try {
-        const response = await fetch(new URL(input, location.href), { signal: AbortSignal.timeout(15000) });
-        if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
         // A script without events still means virtual time: the module takes "" for real keys.
-        script = (await response.text()) || '\n';
+        script = (await fetchScript(input)) || '\n';
       } catch (error) {
-        refuse(`page: cannot fetch the key script "${input}": ${error.message}`);
+        refuse(`page: the key script "${input}" is refused: ${error.message}`);
         return;
       }
+      scriptKeys = ownKeys && new Uint8Array(ownKeys);
     }
-    await launch([program], script, query.get('until') ?? '');
+    await launch([{ program }], { script, until: query.get('until') ?? '' });
   }
 
   async function ready() {
@@ -542,11 +957,20 @@
     }
     ownKeys = await storedKeys;
     describeKeys();
+    listKeys();
     say($('status'), '');
+    if (new URLSearchParams(location.search).has('program')) {
+      enableLauncher(true);
+      await startRequested();
+      return;
+    }
+    await takeTitlePicture();
+    showTitlePicture();
     enableLauncher(true);
     offerOnline();
     if (await joinRequestedRoom()) return;
-    await startRequested();
+    state.ended = true;
+    $('play').focus({ preventScroll: true });
   }
 
   // Asked for at once, so that storage and the module load side by side.
@@ -557,9 +981,13 @@
   window.Module = {
     noInitialRun: true,
     print: (line) => console.log(line),
-    printErr: (line) => console.warn(line),
+    // What the programs say on their stderr is for the player, as on a terminal.
+    printErr: (line) => {
+      console.warn(line);
+      addStderr(line);
+    },
     zrvDraw: draw,
-    zrvCopied: (copies) => { state.copies = copies; },
+    zrvCopied: (copies) => { if (!taking) state.copies = copies; },
     zrvStderr: addStderr,
     ...roomNews(),
     onRuntimeInitialized: () => {
@@ -568,6 +996,7 @@
     onAbort: (what) => stopped(`The machine stopped: ${what}.`),
   };
 
+  layOut();
   const script = document.createElement('script');
   script.src = 'zorvane.js';
   script.onerror = () => stopped('The machine (zorvane.js) could not be loaded.');
