@@ -10,11 +10,16 @@ set -euo pipefail
 # "setup.sh play" installs only what building the programs needs; "setup.sh web" what building
 # the browser build and testing it in Debian's chromium need (playwright-core comes from npm and
 # downloads no browser). The relay's WebSocket and HTTP are Boost.Beast's, on Asio: Boost's
-# headers (libboost1.81-dev), nothing to link.
+# headers (libboost1.81-dev), nothing to link. The game reaches a relay behind an https:// link
+# over TLS with Asio's ssl, which is OpenSSL's (libssl-dev, the package then needing libssl3);
+# the tests' TLS proxy in front of a relay uses the same, and Debian's openssl command makes
+# the proxy's certificates at test time.
 case "${1:-}" in
-  play) packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev libboost1.81-dev) ;;
+  play) packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev libboost1.81-dev
+                  libssl-dev) ;;
   web) packages=(cmake ninja-build emscripten binaryen node-acorn nodejs chromium) ;;
   *) packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev libboost1.81-dev
+               libssl-dev openssl
                googletest libgtest-dev libbenchmark-dev xvfb xdotool libgl1-mesa-dri xfonts-base
                clang libclang-rt-14-dev llvm dpkg-dev file lintian desktop-file-utils man-db) ;;
 esac

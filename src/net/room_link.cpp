@@ -45,7 +45,7 @@ std::string printable(const std::string& text, std::size_t most) {
 }
 
 bool parse_room_link(const std::string& text, RoomLink& out, std::string& error) {
-    const std::string wanted = "--room takes a link http://HOST:PORT/ or http://HOST:PORT/?room=NAME, not \"" +
+    const std::string wanted = "--room takes a link http[s]://HOST[:PORT]/ or http[s]://HOST[:PORT]/?room=NAME, not \"" +
                                printable(text, 100) + "\"";
     RoomLink link;
     std::string rest;

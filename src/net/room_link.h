@@ -1,5 +1,6 @@
-// The one link for both kinds of player: http://HOST:PORT/?room=NAME. In a browser it opens the
-// page; given to --room it says which relay to ask, and which room (none: a new one).
+// The one link for both kinds of player: http://HOST:PORT/?room=NAME, or https://HOST/?room=NAME
+// for a relay behind a TLS proxy. In a browser it opens the page; given to --room it says which
+// relay to ask, and which room (none: a new one).
 #pragma once
 
 #include <cstdint>

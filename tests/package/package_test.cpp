@@ -48,7 +48,7 @@ TEST(Package, IsNamedForItsVersionAndDescribesItself) {
     EXPECT_GT(std::count(description.begin(), description.end(), '\n'), 5) << "a long description too";
     // Worked out from the programs: the libraries they link, with their versions.
     const std::string depends = field("Depends");
-    std::vector<std::string> libraries = {"libc6 (>= ", "libstdc++6 (>= ", "libpng16-16 (>= "};
+    std::vector<std::string> libraries = {"libc6 (>= ", "libstdc++6 (>= ", "libpng16-16 (>= ", "libssl3 (>= "};
 #ifdef ZRV_WITH_WINDOW
     libraries.push_back("libsdl2-2.0-0 (>= ");
 #endif

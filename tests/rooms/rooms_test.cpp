@@ -12,6 +12,7 @@
 
 #include "net/protocol.h"
 #include "relay_program/relay_harness.h"
+#include "rooms/tls_proxy.h"
 #include "support/folder.h"
 #include "support/process.h"
 
@@ -61,13 +62,14 @@ struct Rooms : ::testing::Test {
         work.write(name, text);
         return (work / name).string();
     }
-    // The first player, making a room; the link it says to share.
-    std::string make_room(std::vector<std::string> args) {
-        args.insert(args.begin(), {zorvane(), "--headless", "--room", relay_link()});
+    // The first player, making a room at `relay` (the relay's own link unless another is named);
+    // the link it says to share.
+    std::string make_room(std::vector<std::string> args, const std::string& relay = "") {
+        args.insert(args.begin(), {zorvane(), "--headless", "--room", relay.empty() ? relay_link() : relay});
         first = std::make_unique<Process>(args, first_data.path, work / "first.out", work / "first.err", env);
         const std::string line = first->err_once("the link to share", 10);
         std::smatch found;
-        EXPECT_TRUE(std::regex_search(line, found, std::regex("http://127\\.0\\.0\\.1:[0-9]+/\\?room=[a-z0-9-]+")))
+        EXPECT_TRUE(std::regex_search(line, found, std::regex("https?://127\\.0\\.0\\.1:[0-9]+/\\?room=[a-z0-9-]+")))
             << first->err();
         return found.empty() ? "" : found.str();
     }
@@ -76,6 +78,21 @@ struct Rooms : ::testing::Test {
         second = std::make_unique<Process>(args, second_data.path, work / "second.out", work / "second.err", env);
     }
     std::string room_of(const std::string& link) const { return link.substr(link.find("room=") + 5); }
+
+    // As on the internet: the relay behind a TLS-terminating proxy, with a certificate from an
+    // authority of the test's own, which the players trust.
+    std::unique_ptr<Folder> certificates;
+    std::unique_ptr<tls_test::Authority> authority;
+    std::unique_ptr<tls_test::TlsProxy> proxy;
+    static std::string https_link(std::uint16_t port) { return "https://127.0.0.1:" + std::to_string(port) + "/"; }
+    // The proxy, its certificate for `names`; its link.
+    std::string behind_a_proxy(const std::string& names = "IP:127.0.0.1,DNS:localhost", bool abrupt = false) {
+        certificates = std::make_unique<Folder>("rooms-certificates", false);
+        authority = std::make_unique<tls_test::Authority>(*certificates, "ours");
+        proxy = std::make_unique<tls_test::TlsProxy>(relay.port, authority->issue("relay", names), abrupt);
+        return https_link(proxy->port);
+    }
+    void trust_our_authority() { env.push_back({"SSL_CERT_FILE", authority->pem().string()}); }
 };
 
 std::vector<std::string> frames(const fs::path& dir) {
@@ -119,6 +136,7 @@ struct Gone {
     enum { first_player, second_player, the_relay } who;
     const char* first_line;   // what the first player says, when it is left
     const char* second_line;  // what the second player says, when it is left
+    enum { direct, proxy, abrupt_proxy } path = direct;
 };
 
 void PrintTo(const Gone& g, std::ostream* os) { *os << g.name; }
@@ -127,8 +145,11 @@ struct SomethingGone : Rooms, ::testing::WithParamInterface<Gone> {};
 
 TEST_P(SomethingGone, WhoIsLeftEndsInTimeAndSaysWhy) {
     const Gone g = GetParam();
+    std::string at;
+    if (g.path != Gone::direct)
+        at = behind_a_proxy("IP:127.0.0.1,DNS:localhost", g.path == Gone::abrupt_proxy), trust_our_authority();
     // The match starts and goes on with nobody pressing a key.
-    const std::string link = make_room({"--input", script("first.txt", "@6 down Space\n@7 up Space\n")});
+    const std::string link = make_room({"--input", script("first.txt", "@6 down Space\n@7 up Space\n")}, at);
     ASSERT_FALSE(link.empty());
     join_room(link, {});
     ASSERT_FALSE(second->err_once("plays player 2", 10).empty()) << second->err();
@@ -155,7 +176,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Gone{"FirstPlayerKilled", Gone::first_player, nullptr, "the relay ended the room: the other player left"},
                       Gone{"SecondPlayerKilled", Gone::second_player, "the relay ended the room: the other player left", nullptr},
                       Gone{"RelayKilled", Gone::the_relay, "the connection to the relay was lost",
-                           "the connection to the relay was lost"}),
+                           "the connection to the relay was lost"},
+                      Gone{"SecondPlayerKilledBehindAProxy", Gone::second_player,
+                           "the relay ended the room: the other player left", nullptr, Gone::proxy},
+                      Gone{"SecondPlayerKilledBehindAnAbruptProxy", Gone::second_player,
+                           "the relay ended the room: the other player left", nullptr, Gone::abrupt_proxy},
+                      Gone{"RelayKilledBehindAProxy", Gone::the_relay, "the connection to the relay was lost",
+                           "the connection to the relay was lost", Gone::proxy}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- what cannot be joined, and strangers in the room
@@ -221,6 +248,68 @@ INSTANTIATE_TEST_SUITE_P(
                       Stranger{"OversizedFrame", std::string(200 * 1024, '\x01'), "the relay ended the room: the other player left"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- behind a TLS-terminating proxy, as on the internet: one https:// link for the browser and
+// the game alike, the proxy's certificate checked
+
+TEST_F(Rooms, TwoMachinesPlayAMatchFromTheSameHttpsLink) {
+    const std::string at = behind_a_proxy();
+    trust_our_authority();
+    const std::string link = make_room({"--input", script("first.txt", first_keys)}, at);
+    ASSERT_EQ(link.rfind(at + "?room=", 0), 0u) << link;
+    join_room(link, {"--input", script("second.txt", second_keys)});
+    EXPECT_EQ(first->wait(120), 0) << first->err();
+    EXPECT_EQ(second->wait(10), 0) << second->err();
+    EXPECT_NE(second->err().find("this machine plays player 2"), std::string::npos) << second->err();
+}
+
+struct Untrusted {
+    const char* name;
+    enum { another_authority, system_store, another_name, silent, no_tls } what;
+    const char* line;  // after "cannot reach the relay at 127.0.0.1:PORT: "
+};
+
+void PrintTo(const Untrusted& u, std::ostream* os) { *os << u.name; }
+
+struct UntrustedRelays : Rooms, ::testing::WithParamInterface<Untrusted> {};
+
+// Nothing is sent to a relay whose certificate does not pass; the player is told why in one line,
+// within the time a relay has to answer.
+TEST_P(UntrustedRelays, EndInTimeWithOneLine) {
+    const Untrusted u = GetParam();
+    behind_a_proxy(u.what == Untrusted::another_name ? "DNS:localhost" : "IP:127.0.0.1,DNS:localhost");
+    if (u.what == Untrusted::another_authority) {
+        tls_test::Authority other(*certificates, "other");
+        env.push_back({"SSL_CERT_FILE", other.pem().string()});
+    } else if (u.what != Untrusted::system_store) {
+        trust_our_authority();
+    }
+    // A port that takes connections and never says a word; the relay's own, which speaks no TLS.
+    relay_test::asio::io_context io;
+    relay_test::tcp::acceptor mute(io, relay_test::tcp::endpoint(relay_test::asio::ip::make_address("127.0.0.1"), 0));
+    std::uint16_t port = proxy->port;
+    if (u.what == Untrusted::silent) port = mute.local_endpoint().port();
+    if (u.what == Untrusted::no_tls) port = relay.port;
+
+    const auto start = Clock::now();
+    Process p({zorvane(), "--headless", "--room", https_link(port)}, first_data.path, work / "u.out", work / "u.err", env);
+    EXPECT_EQ(p.wait(10), 2);
+    EXPECT_LT(seconds_since(start), u.what == Untrusted::silent ? 6.0 : 3.0);
+    EXPECT_EQ(p.err(), "zorvane: cannot reach the relay at 127.0.0.1:" + std::to_string(port) + ": " + u.line + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rooms, UntrustedRelays,
+    ::testing::Values(
+        Untrusted{"AnotherAuthoritysCertificates", Untrusted::another_authority,
+                  "its certificate cannot be trusted: unable to get local issuer certificate (certificate verify failed)"},
+        Untrusted{"TheSystemsOwnAuthorities", Untrusted::system_store,
+                  "its certificate cannot be trusted: unable to get local issuer certificate (certificate verify failed)"},
+        Untrusted{"ACertificateForAnotherName", Untrusted::another_name,
+                  "its certificate is not for 127.0.0.1 (certificate verify failed)"},
+        Untrusted{"AServerThatSaysNothing", Untrusted::silent, "it does not answer"},
+        Untrusted{"APlainRelay", Untrusted::no_tls, "the TLS handshake failed (the other end closed the connection)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(RoomOptions, RoomGoesWithNeitherHostNorJoinAndTheDelayIsTheFirstPlayers) {
     Folder data{"rooms-options"};
     struct Case {
@@ -230,9 +319,8 @@ TEST(RoomOptions, RoomGoesWithNeitherHostNorJoinAndTheDelayIsTheFirstPlayers) {
         {{"--room", "http://127.0.0.1:9/", "--host"}, "zorvane: --room does not go with --host or --join: the relay stands between the machines\n"},
         {{"--join", "127.0.0.1", "--room", "http://127.0.0.1:9/"}, "zorvane: --room does not go with --host or --join: the relay stands between the machines\n"},
         {{"--room", "http://127.0.0.1:9/?room=abc", "--delay", "5"}, "zorvane: --delay is the first player's to choose: it needs a link that names no room\n"},
-        {{"--room", "ftp://x/"}, "zorvane: --room takes a link http://HOST:PORT/ or http://HOST:PORT/?room=NAME, not \"ftp://x/\"\n"},
+        {{"--room", "ftp://x/"}, "zorvane: --room takes a link http[s]://HOST[:PORT]/ or http[s]://HOST[:PORT]/?room=NAME, not \"ftp://x/\"\n"},
         {{"--room", "http://127.0.0.1:9/?room=No%20Such"}, "zorvane: the link's room \"No%20Such\" is no room a relay makes\n"},
-        {{"--room", "https://127.0.0.1:9/"}, "zorvane: this game joins relays over http:// only: ask for the relay's http:// link, or play in the browser\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv = {zorvane(), "--headless"};
