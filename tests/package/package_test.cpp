@@ -53,6 +53,7 @@ TEST(Package, IsNamedForItsVersionAndDescribesItself) {
     libraries.push_back("libsdl2-2.0-0 (>= ");
 #endif
     for (const std::string& library : libraries) EXPECT_NE(depends.find(library), std::string::npos) << depends;
+    EXPECT_EQ(field("Recommends"), "ca-certificates\n") << "what --room checks an https:// relay's certificate with";
 
     const Result changelog =
         tool("dpkg-parsechangelog", {"-l", ZRV_SOURCE_DIR "/packaging/changelog", "--show-field", "Version"});
