@@ -188,6 +188,7 @@ EMSCRIPTEN_KEEPALIVE int zrv_room(const char* link, int delay, const char* recor
     running = shown;
     if (!lockstep.start(options, error)) {
         running = nullptr;
+        if (error.empty()) return 0;  // the player stopped the wait, as closing the window does
         say(game.name, error);
         return host_error;
     }
@@ -230,6 +231,11 @@ EMSCRIPTEN_KEEPALIVE int zrv_labels(int on) {
 // let go.
 EMSCRIPTEN_KEEPALIVE void zrv_touch(int make, int down) {
     if (running && running->real_time() && make > 0 && make < 0x80) running->touch(static_cast<uint8_t>(make), down != 0);
+}
+
+// The page's Stop waiting, while a room waits for the other player: the game ends, status 0.
+EMSCRIPTEN_KEEPALIVE void zrv_close_wait() {
+    if (running) running->close_wait();
 }
 
 // The page lost the keyboard: every held key is let go.

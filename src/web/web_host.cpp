@@ -171,6 +171,7 @@ host::Host::NoticeEnd WebHost::show_notice(const pc::ScreenView& screen, const s
     draw(screen, true);
     notice_shown_ = true;
     emscripten_sleep(0);
+    if (close_wait_) return NoticeEnd::closed;
     // Keys pressed meanwhile belong to no program: the notice takes them.
     if (!keys_.has_bytes()) return NoticeEnd::time;
     struct Discard final : pc::KeySink {

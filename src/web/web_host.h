@@ -56,6 +56,9 @@ public:
     // screenshots, never shows them).
     void set_labels(bool on);
     bool labels() const { return labels_on_; }
+    // The page's Stop waiting: a wait shown as a notice (for the other player) ends as a closed
+    // window ends it on the desktop, the player's own choice.
+    void close_wait() { close_wait_ = true; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -72,6 +75,7 @@ private:
     bool drawn_ = false;
     host::Labels labels_;
     bool labels_on_ = true;
+    bool close_wait_ = false;
     uint64_t copies_ = 0;
     Clock::time_point last_yield_ = Clock::now();
     host::PixelFrame frame_;

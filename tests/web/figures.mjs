@@ -2,7 +2,8 @@
 // screen, and the CPU the browser's processes use while the game is paced at the title and in
 // a match, with the copies a second it reaches. Then the same on a phone's viewport (390x844,
 // touch) with the CPU slowed down four times: the time to the launcher's title picture and to
-// the test address's title, and the copies a second of a match.
+// the test address's title, and the copies a second of matches, five against the computer and
+// five of two players, with the share of the page's main thread they keep busy.
 //   node tests/web/figures.mjs --site build/web/site
 import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
@@ -66,16 +67,23 @@ function cpuByKind(root) {
   return used;
 }
 
-async function measure(browserPid, page, what, forSeconds = seconds) {
+// The copies a second over `forSeconds`, and the CPU share of one core by process kind.
+async function measure(browserPid, page, forSeconds = seconds) {
   const copies = () => page.evaluate(() => window.zorvane.copies);
   const before = cpuByKind(browserPid), firstCopies = await copies(), start = performance.now();
   await page.waitForTimeout(forSeconds * 1000);
   const after = cpuByKind(browserPid), lastCopies = await copies(), took = (performance.now() - start) / 1000;
-  const shares = Object.keys(after)
-    .map((kind) => `${kind} ${(100 * (after[kind] - (before[kind] ?? 0)) / took).toFixed(1)}%`)
-    .join(', ');
-  console.log(`${what}: ${((lastCopies - firstCopies) / took).toFixed(1)} copies/s; CPU of one core: ${shares}`);
+  const cpu = {};
+  for (const kind of Object.keys(after)) cpu[kind] = (100 * (after[kind] - (before[kind] ?? 0))) / took;
+  return { rate: (lastCopies - firstCopies) / took, cpu };
 }
+
+function report(what, { rate, cpu }) {
+  const shares = Object.entries(cpu).map(([kind, share]) => `${kind} ${share.toFixed(1)}%`).join(', ');
+  console.log(`${what}: ${rate.toFixed(1)} copies/s; CPU of one core: ${shares}`);
+}
+
+const middle = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 const throttling = 4;
@@ -86,7 +94,7 @@ async function slowPhonePage() {
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttling });
-  return { context, page };
+  return { context, page, cdp };
 }
 
 async function median(what, open, ready) {
@@ -107,23 +115,68 @@ async function phoneFigures() {
     () => window.zorvane?.ended && !document.getElementById('play').disabled);
   await median('opening the test address to the title on screen', 'index.html?program=zorvane', () => window.zorvane?.copies >= 1);
 
-  // A match as a phone plays it: from the launcher, the intro skipped by a tap, the on-screen Start.
-  // The computer, even on its easy level, ends a match with a player who does not steer within
-  // a few seconds: the copies are counted over the first two, while both ships fly.
-  const { context, page } = await slowPhonePage();
-  await page.goto(new URL('index.html', server.url).href);
-  await page.waitForFunction(() => window.zorvane?.ended && !document.getElementById('play').disabled, null, { timeout: 60000 });
-  await page.selectOption('#level', 'easy');
-  await page.tap('#play');
-  await page.waitForFunction(() => window.zorvane.program === 'zrvintro' && window.zorvane.copies > 5, null, { timeout: 30000 });
-  await page.tap('#stage');
-  await page.waitForFunction(() => window.zorvane.program === 'zorvane' && window.zorvane.copies >= 1, null, { timeout: 30000 });
-  await page.waitForTimeout(1500);
-  await page.tap('.pad[title^="Space"]');
-  await page.waitForTimeout(300);
-  const against = await page.evaluate(() => document.getElementById('computer-note').hidden ? 'against the computer' : 'two players, nobody steering');
-  await measure(browserPid, page, `phone, CPU ${throttling}x slower: match, ${against} (its first 2 s)`, 2);
-  await context.close();
+  // Matches as a phone plays them, five of each kind: the medians, and every count. The
+  // renderer's CPU is no figure here: Chromium slows its main thread down by keeping a core busy
+  // beside it (an idle page's renderer takes a whole core). What tells the room left is how much
+  // of the main thread's time, slowed down, goes to work: its profile's samples outside idle.
+  for (const kind of ['computer', 'two']) {
+    const runs = [];
+    let against = '';
+    for (let i = 0; i < 5; ++i) {
+      const run = await phoneMatch(kind);
+      against = run.against;
+      runs.push(run);
+    }
+    const share = (what) => middle(runs.map((run) => run[what])).toFixed(0);
+    console.log(`phone, CPU ${throttling}x slower: match, ${against} (its first 2 s, 5 matches): median ` +
+      `${middle(runs.map((run) => run.rate)).toFixed(1)} copies/s (${runs.map((run) => run.rate.toFixed(1)).join(', ')}); ` +
+      `the main thread busy ${share('busy')}% of the time (${runs.map((run) => run.busy.toFixed(0)).join(', ')}), ` +
+      `of which WebAssembly ${share('wasm')}% and the browser's own work ${share('program')}% (medians)`);
+  }
+}
+
+// The shares of a CPU profile's time (percent): not idle, in WebAssembly, in the browser's own
+// work outside any script (drawing, compositing, the event loop).
+function profileShares(profile) {
+  const nodes = new Map(profile.nodes.map((node) => [node.id, node.callFrame]));
+  let total = 0, idle = 0, wasm = 0, program = 0;
+  profile.samples.forEach((id, i) => {
+    const took = profile.timeDeltas[i] ?? 0, frame = nodes.get(id);
+    total += took;
+    if (frame.functionName === '(idle)') idle += took;
+    else if (frame.functionName === '(program)') program += took;
+    else if (frame.url.endsWith('.wasm') || frame.functionName.startsWith('wasm-')) wasm += took;
+  });
+  const percent = (part) => (total > 0 ? (100 * part) / total : 0);
+  return { busy: percent(total - idle), wasm: percent(wasm), program: percent(program) };
+}
+
+// A match from the launcher, as a phone plays it: the intro skipped by a tap, the on-screen
+// Start. The computer, even on its easy level, ends a match with a player who does not steer
+// within a few seconds: the copies are counted over the first two, while both ships fly.
+async function phoneMatch(kind) {
+  const { context, page, cdp } = await slowPhonePage();
+  try {
+    await page.goto(new URL('index.html', server.url).href);
+    await page.waitForFunction(() => window.zorvane?.ended && !document.getElementById('play').disabled, null, { timeout: 60000 });
+    await page.selectOption('#level', 'easy');
+    await page.tap(kind === 'computer' ? '#play' : '#play-two');
+    await page.waitForFunction(() => window.zorvane.program === 'zrvintro' && window.zorvane.copies > 5, null, { timeout: 30000 });
+    await page.tap('#stage');
+    await page.waitForFunction(() => window.zorvane.program === 'zorvane' && window.zorvane.copies >= 1, null, { timeout: 30000 });
+    await page.waitForTimeout(1500);
+    await page.tap('.pad[title^="Space"]');
+    await page.waitForTimeout(300);
+    const against = kind === 'two' ? 'two players, nobody steering'
+      : await page.evaluate(() => document.getElementById('computer-note').hidden ? 'against the computer' : 'two players (no computer in this build)');
+    await cdp.send('Profiler.enable');
+    await cdp.send('Profiler.start');
+    const { rate } = await measure(browserPid, page, 2);
+    const { profile } = await cdp.send('Profiler.stop');
+    return { against, rate, ...profileShares(profile) };
+  } finally {
+    await context.close();
+  }
 }
 
 const server = await serve({ '/': path.resolve(options.site) });
@@ -148,12 +201,12 @@ try {
   await page.goto(new URL('index.html?program=zorvane', server.url).href);
   await page.waitForFunction(() => window.zorvane?.copies >= 1, null, { timeout: 30000 });
   await page.waitForTimeout(1500);
-  await measure(browserPid, page, 'title');
+  report('title', await measure(browserPid, page));
   await page.keyboard.down('Space');
   await page.waitForTimeout(100);
   await page.keyboard.up('Space');
   await page.waitForTimeout(500);
-  await measure(browserPid, page, 'match, nobody steering');
+  report('match, nobody steering', await measure(browserPid, page));
   await context.close();
 
   await phoneFigures();

@@ -155,6 +155,22 @@ function standInGamepad() {
 }
 const dpadRight = 15, start = 9;
 
+// Counts the animation frames the page asks for, in window.framesAsked.
+function countFramesAsked() {
+  window.framesAsked = 0;
+  const ask = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => {
+    ++window.framesAsked;
+    return ask(callback);
+  };
+}
+
+async function framesAskedOver(page, ms) {
+  const before = await page.evaluate(() => window.framesAsked);
+  await page.waitForTimeout(ms);
+  return (await page.evaluate(() => window.framesAsked)) - before;
+}
+
 export const cases = [
   {
     name: 'real keys: Space starts a match, held keys steer, Esc ends it, X ends the program',
@@ -281,6 +297,24 @@ export const cases = [
       await page.evaluate(() => window.pad.unplug());
       await page.waitForTimeout(150);
       check(!await turning(page, 1, 500), 'player 1 kept turning after the gamepad went away');
+    },
+  },
+  {
+    name: 'no gamepad: the page asks the browser for no animation frames, at the launcher or at the game\'s title',
+    timeout: 60000,
+    async run(env) {
+      const page = await env.newPage(countFramesAsked);
+      await page.goto(env.url('index.html'));
+      await launcherReady(page);
+      await waitForState(page, 'the launcher with its picture', () => window.zorvane.ended);
+      const atLauncher = await framesAskedOver(page, 1000);
+      check(atLauncher === 0, `at the launcher the page asked for ${atLauncher} frames in a second`);
+      await page.click('#play-two');
+      await waitForState(page, 'the intro under way', () => window.zorvane.program === 'zrvintro' && window.zorvane.copies >= 5);
+      await tap(page, 'KeyK');
+      await waitForTitle(page);
+      const atTitle = await framesAskedOver(page, 1000);
+      check(atTitle === 0, `at the game's title the page asked for ${atTitle} frames in a second`);
     },
   },
 ];

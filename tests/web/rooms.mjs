@@ -249,4 +249,26 @@ export const cases = [
       check(!(await room(first)).ended && !(await room(second)).ended, 'the two in the room were ended');
     },
   },
+  {
+    name: 'rooms: Stop waiting closes the room, the launcher comes back, and the link then joins no one',
+    timeout: 60000,
+    async run(env) {
+      const relay = await startRelay(env);
+      const first = await openPage(env, relay.url);
+      const link = await makeRoom(first);
+      check(await first.isVisible('#room-stop'), 'no Stop waiting while the room waits');
+      await first.click('#room-stop');
+      await waitForState(first, 'the end of the wait', () => window.zorvane.ended, 10000);
+      const r = await room(first);
+      check(r.status === 0, `the stopped wait ended with ${r.status}: ${r.stderr}`);
+      check(await first.isVisible('#launcher') && !await first.isDisabled('#online'), 'the launcher did not come back');
+      check(!await first.isVisible('#room-link'), 'the closed room\'s link is still offered');
+      const status = await first.evaluate(() => document.getElementById('room-status').textContent);
+      check(status.includes('stopped waiting'), `after Stop waiting the room's line says "${status}"`);
+      const late = await openPage(env, link);
+      await waitForState(late, 'the refusal', () => window.zorvane.ended, 10000);
+      const refused = await room(late);
+      check(refused.status !== 0 && refused.stderr.includes('zorvane: cannot join the room'), `the friend coming late was told "${refused.stderr}"`);
+    },
+  },
 ];

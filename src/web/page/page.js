@@ -354,7 +354,7 @@
       button('Turbo', keys.turbo, 'turbo', `player ${player}: turbo on / off`));
     const game = (...which) => group('game', ...which.map((w) => ({
       start: () => button('Start', gameKeys.start, 'key', 'Space: starts a match on the title'),
-      end: () => button('Esc', gameKeys.end, 'key', 'Esc: ends the match'),
+      end: () => button('End match', gameKeys.end, 'key', 'Esc: ends the match'),
       quit: () => button('Quit', gameKeys.quit, 'key', 'X: on the title, back to the menu'),
     })[w]()));
     const label = (text) => {
@@ -409,10 +409,21 @@
   // The Gamepad API tells nothing by itself: every animation frame of a run hands each gamepad's
   // state to the machine, which acts only on what changed. A gamepad without the standard
   // mapping has no places to go by and is left alone; one that goes away lets go of its keys.
-  // In an intro that any key ends, any button does.
+  // In an intro that any key ends, any button does. The frames are asked for only while a run
+  // has a gamepad to read (from its start, or from the browser's gamepadconnected on): a page
+  // that asks for every frame keeps the browser drawing them, a few percent of a core for
+  // nothing, and a phone's battery.
   const padsSeen = new Set();
   let padButtonsBefore = 0;
+  let polling = false;
+  function pollPadsSoon() {
+    if (polling) return;
+    polling = true;
+    requestAnimationFrame(pollPads);
+  }
+  window.addEventListener('gamepadconnected', pollPadsSoon);
   function pollPads() {
+    polling = false;
     const present = new Set();
     let anyButton = 0;
     if (machine && running && navigator.getGamepads) {
@@ -433,9 +444,8 @@
     padButtonsBefore = anyButton;
     padsSeen.clear();
     present.forEach((index) => padsSeen.add(index));
-    requestAnimationFrame(pollPads);
+    if (present.size > 0) pollPadsSoon();
   }
-  requestAnimationFrame(pollPads);
 
   // --- The player's keys, kept by the browser -------------------------------------------------
 
@@ -650,6 +660,7 @@
         heldFromBefore.clear();
         keysDown.forEach((code) => heldFromBefore.add(code));
         showRunning({ ...run, scripted });
+        pollPadsSoon();
         canvas.focus({ preventScroll: true });
         putKeysInPlace(scripted ? scriptKeys : ownKeys);
         const ended = machine.ccall('zrv_run', 'number', ['string', 'string', 'string', 'string'],
@@ -719,9 +730,23 @@
   state.room = room;
   const copyMs = 1000 / 70;
   const defaultDelay = 3;
+  let stoppingWait = false;  // the player asked to stop the room's wait
+
+  // The room's box shows while it has a link to share or something to say, below the picture.
+  function showRoomBox() {
+    const box = $('room-box');
+    box.hidden = $('room-share').hidden && $('room-status').textContent === '';
+    document.body.classList.toggle('room-on', !box.hidden);
+  }
 
   function showRoom(text, failed = false) {
     say($('room-status'), text, failed);
+    showRoomBox();
+  }
+
+  function shareLink(shown) {
+    $('room-share').hidden = !shown;
+    showRoomBox();
   }
 
   // The delay that covers a key's way to the other machine, which is about one round trip to the
@@ -740,7 +765,14 @@
       select.append(option);
     }
     select.value = String(suggested);
+    describeDelay();
   }
+
+  // The delay in time, which a player reads better than in screen copies.
+  function describeDelay() {
+    $('room-delay-time').textContent = `delay, ${Math.round(Number($('room-delay').value) * copyMs)} ms`;
+  }
+  $('room-delay').addEventListener('change', describeDelay);
 
   // A few small requests to the relay, the median of their times.
   async function measureRelay() {
@@ -784,11 +816,12 @@
       zrvRoomMade: (link) => {
         room.link = link;
         $('room-link').value = link;
-        $('room-share').hidden = false;
+        shareLink(true);
         showRoom('Waiting for your friend to open the link…');
       },
       zrvRoomPaired: (player) => {
         room.player = player;
+        shareLink(false);  // the room is full: the link has done its work
         showRoom(`Your friend is here: you play player ${player}.`);
         canvas.focus({ preventScroll: true });
       },
@@ -815,11 +848,13 @@
     escapeToProgram();
     Object.assign(state, { program: 'zorvane', copies: 0, ended: false, status: null });
     Object.assign(room, { link: '', player: 0, roundTrip: null, copies: [], hashes: [] });
+    stoppingWait = false;
     clearStderr();
     say($('status'), '');
     heldFromBefore.clear();
     keysDown.forEach((code) => heldFromBefore.add(code));
     showRunning({ program: 'zorvane', online: true, against: { seat: 2 } });
+    pollPadsSoon();
     canvas.focus({ preventScroll: true });
     putKeysInPlace(ownKeys);
     const record = new URLSearchParams(location.search).has('record') ? '/room.keys' : '';
@@ -838,9 +873,13 @@
     // The canvas keeps the game's last screen: how the match ended, or why the game with the
     // friend stopped.
     showRunning(null);
-    $('room-share').hidden = true;
-    showRoom(status === 0 ? 'The game with your friend has ended.' : 'The game with your friend has ended: see what the program said.',
-      status !== 0);
+    shareLink(false);
+    if (status === 0 && stoppingWait && room.player === 0) {
+      showRoom('You stopped waiting: the room is closed, and its link joins no one.');
+    } else {
+      showRoom(status === 0 ? 'The game with your friend has ended.' : 'The game with your friend has ended: see what the program said.',
+        status !== 0);
+    }
     Object.assign(state, { status, ended: true });
     $('online').focus({ preventScroll: true });
   }
@@ -856,6 +895,14 @@
 
   $('online').addEventListener('click', () => launchRoom(`${location.origin}/`, Number($('room-delay').value)));
   $('room-copy').addEventListener('click', copyRoomLink);
+  // Waiting can take a while, or be a mistake: Stop waiting closes the room as closing the
+  // window does on the desktop.
+  $('room-stop').addEventListener('click', () => {
+    if (!machine || !running || room.player !== 0) return;
+    stoppingWait = true;
+    machine._zrv_close_wait();
+    showRoom('Closing the room…');
+  });
 
   $('reset').addEventListener('click', resetKeys);
 
