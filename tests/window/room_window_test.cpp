@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -101,7 +102,12 @@ TEST_F(RoomWindows, TheWindowShowsTheLinkAndClosingItEndsTheWait) {
     EXPECT_FALSE(first.exited()) << "a key ended the wait: " << first.err();
     ASSERT_TRUE(xvfb::close_window(display.name(), first.window_id()));
     EXPECT_EQ(first.wait(10), 0) << first.err();
-    EXPECT_EQ(first.err(), "zorvane: waiting for the other player; the link to share: " + link + "\n");
+    // Its own lines: the waiting one and no other (a display library may add some of its own).
+    std::vector<std::string> own;
+    std::string line;
+    for (std::istringstream err(first.err()); std::getline(err, line);)
+        if (line.rfind("zorvane:", 0) == 0) own.push_back(line);
+    EXPECT_EQ(own, std::vector<std::string>{"zorvane: waiting for the other player; the link to share: " + link});
 
     relay_test::Client late(relay.port, "/relay?room=" + link.substr(link.find("room=") + 5));
     ASSERT_TRUE(late.opened);
