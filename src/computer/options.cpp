@@ -47,8 +47,8 @@ const Row computer_rows[] = {
 };
 
 void check(const Options&, const ComputerOptions& o, const host::GivenOptions& given, std::string& error) {
-    if (!o.seats.empty() && (given.named("--host") || given.named("--join")))
-        error = "--computer plays at this machine: it does not go with --host or --join";
+    if (!o.seats.empty() && (given.named("--host") || given.named("--join") || given.named("--room")))
+        error = "--computer plays at this machine: it does not go with --host, --join or --room";
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ std::unique_ptr<host::Host> lockstep_around(std::unique_ptr<host::Host> inner, p
 LockstepHost::LockstepHost(std::unique_ptr<host::Host> inner, pc::Settings& settings, const host::Program& program,
                            const LockstepOptions& own)
     : inner_(std::move(inner)), settings_(settings), own_(own), file_names_(program.files.begin(), program.files.end()),
-      seat_keys_(program.seats) {}
+      seat_keys_(program.seats), pads_(program.pads) {}
 
 LockstepHost::~LockstepHost() = default;
 
@@ -103,6 +103,9 @@ bool LockstepHost::start(const host::Options& options, std::string& error) {
     rounds_ = Rounds(delay, seat);
     round_ns_ = std::llround(1e9 / (settings_.speed > 0 ? settings_.speed : nominal_speed));
     inner_options.speed = settings_.speed;
+    // The joining machine plays on the waiting one's files: its controllers press the keys bound
+    // there, which are the keys its seat takes, not those of its own bindings file.
+    if (!listening) inner_options.pad_keys = host::pad_key_map(pads_, settings_.drive);
     if (!inner_started_ && !inner_->start(inner_options, error)) return false;
     inner_started_ = true;
     for (const Round& r : rounds_.opening())

@@ -39,7 +39,9 @@ struct RoomWatcher {
 class LockstepHost final : public host::Host {
 public:
     // `settings` are the machine's: on the joining machine they become the waiting one's pace and
-    // files in start(). `program` says which files the machines share and where the seats' keys are.
+    // files in start(), and its controllers then press the keys of the waiting one's bindings.
+    // `program` says which files the machines share, where the seats' keys are and what
+    // controllers press.
     LockstepHost(std::unique_ptr<host::Host> inner, pc::Settings& settings, const host::Program& program,
                  const LockstepOptions& own);
     ~LockstepHost() override;
@@ -62,6 +64,7 @@ private:
     LockstepOptions own_;
     std::vector<std::string> file_names_;  // the shared files, in the order they go
     host::BindingsLayout seat_keys_;
+    host::PadLayout pads_;
     std::string program_;
     Listener listener_;   // the waiting machine's, kept open to turn further machines away
     Connection peer_;

@@ -137,8 +137,9 @@ TEST(Options, BadOptionsAreOneClearLine) {
         {{"--computer", "2:silly"}, "--computer plays easy, normal or hard, not \"silly\""},
         {{"--computer", "1", "--computer", "1:easy"}, "--computer 1 is given twice"},
         {{"--computer-seed", "-1"}, "--computer-seed takes a whole number, not \"-1\""},
-        {{"--computer", "2", "--host"}, "--computer plays at this machine: it does not go with --host or --join"},
-        {{"--join", "h", "--computer", "1:hard"}, "--computer plays at this machine: it does not go with --host or --join"},
+        {{"--computer", "2", "--host"}, "--computer plays at this machine: it does not go with --host, --join or --room"},
+        {{"--join", "h", "--computer", "1:hard"}, "--computer plays at this machine: it does not go with --host, --join or --room"},
+        {{"--room", "http://h/", "--computer", "2"}, "--computer plays at this machine: it does not go with --host, --join or --room"},
     };
     for (const auto& c : cases) EXPECT_EQ(parse(c.args).error, c.error) << c.args[0];
 }
