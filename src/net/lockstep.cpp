@@ -7,6 +7,7 @@
 
 #include "host/quoted.h"
 #include "net/handshake.h"
+#include "net/notice_rows.h"
 #include "net/screen_hash.h"
 
 namespace net {
@@ -477,20 +478,19 @@ void LockstepHost::finished(const pc::ScreenView& screen) {
     inner_->finished(screen);
 }
 
-// Lines of text mode, white on black from the 11th row on, two columns in, each cut to two rows
-// at most.
+// Lines of text mode, white on black from the 11th row on (higher up where they would not fit
+// below), two columns in, broken at spaces; a long link stays whole however many rows it takes.
 const pc::ScreenView& LockstepHost::notice(const std::vector<std::string>& lines) {
     notice_text_.assign(pc::text_columns * pc::text_rows, 0x0720);
     notice_video_.assign(65536, 0);
     notice_dac_.assign(256, pc::RGB{0, 0, 0});
     for (int i = 0; i < 16; ++i) notice_dac_[i] = pc::RGB{text_colours[i][0], text_colours[i][1], text_colours[i][2]};
-    std::size_t row = 10;
-    for (const std::string& given : lines) {
-        const std::string line = given.empty() ? given : "  " + given;
-        for (std::size_t i = 0; i < line.size() && i < 2 * pc::text_columns && row < pc::text_rows; ++i) {
-            if (i == pc::text_columns) ++row;
-            notice_text_[row * pc::text_columns + i % pc::text_columns] = static_cast<uint16_t>(0x0F00 | static_cast<uint8_t>(line[i]));
-        }
+    const std::vector<std::string> rows = notice_rows(lines, pc::text_columns);
+    // The cursor's row below them stays on the screen too.
+    std::size_t row = std::min<std::size_t>(10, pc::text_rows - std::min<std::size_t>(rows.size() + 1, pc::text_rows));
+    for (const std::string& text : rows) {
+        for (std::size_t i = 0; i < text.size() && i < pc::text_columns && row < pc::text_rows; ++i)
+            notice_text_[row * pc::text_columns + i] = static_cast<uint16_t>(0x0F00 | static_cast<uint8_t>(text[i]));
         ++row;
     }
     // The cursor below the lines, as a program leaves it after printing them.

@@ -20,9 +20,8 @@
 #include "support/xvfb.h"
 
 // Xlib's own names (None, Bool, Status ...) come last, after everything that may use them.
+#include "support/window_picture.h"
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace in_process {
 
@@ -33,13 +32,7 @@ struct Keys final : pc::KeySink {
     void key_byte(uint8_t b) override { bytes.push_back(b); }
 };
 
-// What a window shows: 0xRRGGBB a pixel, row by row.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> rgb;
-    uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
-    bool operator==(const Picture&) const = default;
-};
+using xvfb::Picture;
 
 // The window of this process (SDL numbers its windows from 1).
 inline SDL_Window* sdl_window() {
@@ -69,12 +62,7 @@ inline Picture picture_of(SDL_Window* window) {
     XImage* image = XGetImage(display, x_window, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
                               AllPlanes, ZPixmap);
     if (!image) return p;
-    p.width = a.width, p.height = a.height;
-    p.rgb.resize(static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height));
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            p.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width) + static_cast<std::size_t>(x)] =
-                static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+    p = xvfb::picture_of_image(image, a.width, a.height);
     XDestroyImage(image);
     return p;
 }

@@ -127,6 +127,8 @@ public:
         display_.run("xdotool windowfocus --sync " + window_);
         return true;
     }
+    // The X window focus() found; 0 before.
+    unsigned long window_id() const { return window_.empty() ? 0 : std::stoul(window_); }
     // xdotool's own words: "key space", "keydown a", "keyup a", "key alt+p".
     void keys(const std::string& what) const { display_.run("xdotool " + what); }
     // CPU seconds used so far, from /proc.

@@ -15,25 +15,6 @@ namespace {
 using namespace in_process;
 using Clock = std::chrono::steady_clock;
 
-// The window's pixels, read from a thread of the test's own while the window host is busy
-// pausing on the main one: through a connection to the display of its own.
-Picture picture_from_outside(const std::string& display_name, ::Window x_window) {
-    Picture p;
-    Display* display = XOpenDisplay(display_name.c_str());
-    if (!display) return p;
-    XWindowAttributes a;
-    if (XGetWindowAttributes(display, x_window, &a))
-        if (XImage* image = XGetImage(display, x_window, 0, 0, static_cast<unsigned>(a.width),
-                                      static_cast<unsigned>(a.height), AllPlanes, ZPixmap)) {
-            p.width = a.width, p.height = a.height;
-            for (int y = 0; y < a.height; ++y)
-                for (int x = 0; x < a.width; ++x) p.rgb.push_back(static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
-            XDestroyImage(image);
-        }
-    XCloseDisplay(display);
-    return p;
-}
-
 struct Pausing : OnDisplay {
     ::Window x_window = 0;
     void SetUp() override {
@@ -63,7 +44,7 @@ TEST_F(Pausing, NoMachineTimePassesWhilePaused) {
         pause_ms(100);
         push_key(SDL_KEYDOWN, SDL_SCANCODE_PAUSE);
         pause_ms(500);
-        during = picture_from_outside(display.name(), x_window);
+        during = xvfb::picture_of(display.name(), x_window);  // through a connection of its own
         push_key(SDL_KEYDOWN, SDL_SCANCODE_PAUSE);
     });
     const auto start = Clock::now();
