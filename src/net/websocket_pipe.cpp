@@ -109,8 +109,9 @@ public:
     void close(std::chrono::milliseconds linger) override {
         if (!opened_) return;
         opened_ = false;
+        // The close's handler may run only in shut(), below: what it sets must live until then.
+        bool done = false;
         if (!over() && linger.count() > 0) {
-            bool done = false;
             ws_.async_close(websocket::close_code::normal, [&](const error_code&) { done = true; });
             const auto end = Clock::now() + linger;
             while (!done && !over() && Clock::now() < end) run_until(end);

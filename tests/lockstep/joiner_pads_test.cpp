@@ -16,6 +16,7 @@
 #include "support/folder.h"
 #include "support/process.h"
 #include "support/waiting_port.h"
+#include "support/run_folder.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 using support::Folder;
 using support::Process;
 
-std::string zorvane() { return (fs::path(ZRV_RUN_DIR) / "zorvane").string(); }
+using support::zorvane;
 
 // Starts when asked and keeps what it was given; hands in no key and waits for nothing.
 struct StartedHost final : host::Host {

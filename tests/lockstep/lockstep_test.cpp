@@ -24,6 +24,7 @@
 #include "support/png_read.h"
 #include "support/process.h"
 #include "support/waiting_port.h"
+#include "support/run_folder.h"
 
 namespace {
 
@@ -32,12 +33,9 @@ using support::Folder;
 using support::Process;
 using Clock = std::chrono::steady_clock;
 
-std::string zorvane() { return (fs::path(ZRV_RUN_DIR) / "zorvane").string(); }
+using support::zorvane;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
+using support::read_file;
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 

@@ -15,6 +15,7 @@
 #include "rooms/tls_proxy.h"
 #include "support/folder.h"
 #include "support/process.h"
+#include "support/run_folder.h"
 
 namespace {
 
@@ -27,12 +28,9 @@ using support::Folder;
 using support::Process;
 using Clock = std::chrono::steady_clock;
 
-std::string zorvane() { return (fs::path(ZRV_RUN_DIR) / "zorvane").string(); }
+using support::zorvane;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
+using support::read_file;
 
 // The keys of the match the TCP lockstep tests play: player 1 destroys its own ship with two
 // shells burst beside it while player 2 flies; and the same keys as one machine alone gets them

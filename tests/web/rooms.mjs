@@ -6,6 +6,7 @@ import { copyFileSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } f
 import path from 'node:path';
 
 import { differences, readCanvas, waitForState } from './browser.mjs';
+import { startRelay as startRelayAt } from './relay.mjs';
 import { runNative } from './native.mjs';
 
 function check(condition, message) {
@@ -14,21 +15,11 @@ function check(condition, message) {
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
-// The relay on a port the system chose; stopped when the case ends, whatever happened.
+// The relay, stopped when the case ends, whatever happened.
 async function startRelay(env) {
-  const relay = spawn(path.join(env.nativeDir, 'zorvane-relay'), ['--site', env.site, '--bind', '127.0.0.1', '--port', '0'],
-    { stdio: ['ignore', 'pipe', 'pipe'] });
-  env.cleanup(() => relay.kill('SIGKILL'));
-  const port = await new Promise((found, failed) => {
-    let out = '';
-    const timer = setTimeout(() => failed(new Error(`the relay said no port: ${out}`)), 10000);
-    relay.stdout.on('data', (d) => {
-      out += d;
-      const m = /listening on http:\/\/127\.0\.0\.1:(\d+)\//.exec(out);
-      if (m) clearTimeout(timer), found(Number(m[1]));
-    });
-  });
-  return { process: relay, url: `http://127.0.0.1:${port}/` };
+  const relay = await startRelayAt(path.join(env.nativeDir, 'zorvane-relay'), env.site);
+  env.cleanup(() => relay.process.kill('SIGKILL'));
+  return relay;
 }
 
 // A desktop game, headless, in its own data folder; its standard error as it comes.

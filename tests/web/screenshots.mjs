@@ -3,12 +3,12 @@
 // with --relay (the zorvane-relay program, which then serves the site) also the room of Play a
 // friend online while it waits with its link, and once the friend is there.
 //   node tests/web/screenshots.mjs --site build/web/site --out DIR [--relay build/ci/run/zorvane-relay]
-import { spawn } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
 
 import { launchBrowser, waitForState } from './browser.mjs';
+import { startRelay } from './relay.mjs';
 import { serve } from './server.mjs';
 
 const { values: options } = parseArgs({ options: { site: { type: 'string' }, out: { type: 'string' }, relay: { type: 'string' } } });
@@ -26,22 +26,6 @@ const devices = {
   desktop: { viewport: { width: 1280, height: 800 } },
 };
 
-// The relay on a port the system chose, on 127.0.0.1, serving the site; killed at the end.
-async function startRelay() {
-  const relay = spawn(path.resolve(options.relay), ['--site', path.resolve(options.site), '--bind', '127.0.0.1', '--port', '0'],
-    { stdio: ['ignore', 'pipe', 'inherit'] });
-  const port = await new Promise((found, failed) => {
-    let out = '';
-    const timer = setTimeout(() => failed(new Error(`the relay said no port: ${out}`)), 10000);
-    relay.stdout.on('data', (d) => {
-      out += d;
-      const m = /listening on http:\/\/127\.0\.0\.1:(\d+)\//.exec(out);
-      if (m) clearTimeout(timer), found(Number(m[1]));
-    });
-    relay.on('exit', (code) => failed(new Error(`the relay ended (${code}): ${out}`)));
-  });
-  return { process: relay, url: `http://127.0.0.1:${port}/` };
-}
 
 const launcherUp = () => window.zorvane.ended && !document.getElementById('play').disabled;
 
@@ -57,7 +41,7 @@ async function toMatch(page, device, button) {
 }
 
 const server = await serve({ '/': path.resolve(options.site) });
-const relay = options.relay ? await startRelay() : null;
+const relay = options.relay ? await startRelay(path.resolve(options.relay), path.resolve(options.site)) : null;
 const browser = await launchBrowser();
 try {
   for (const [name, device] of Object.entries(devices)) {

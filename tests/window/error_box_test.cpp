@@ -8,13 +8,14 @@
 
 #include "support/run_program.h"
 #include "support/xvfb.h"
+#include "support/run_folder.h"
 
 namespace {
 
 using scenario::Folder;
 namespace fs = std::filesystem;
 
-std::string zorvane() { return (fs::path(ZRV_RUN_DIR) / "zorvane").string(); }
+using support::zorvane;
 
 TEST(ErrorBox, AnErrorBeforeAnythingIsShownIsSaidInABoxAsWellAsOnStandardError) {
     ASSERT_TRUE(xvfb::on_path("Xvfb") && xvfb::on_path("xdotool"));

@@ -13,6 +13,7 @@
 #include "support/run_program.h"
 #include "support/waiting_port.h"
 #include "support/xvfb.h"
+#include "support/run_folder.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ int count_lines(const std::string& text, const std::string& line) {
     return n;
 }
 
-std::string zorvane() { return (fs::path(ZRV_RUN_DIR) / "zorvane").string(); }
+using support::zorvane;
 
 struct LockstepWindows : ::testing::Test {
     Folder host_dir{"lsw-host"}, join_dir{"lsw-join"};

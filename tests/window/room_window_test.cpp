@@ -14,6 +14,7 @@
 #include "support/xvfb.h"
 // Xlib's names come last.
 #include "support/window_picture.h"
+#include "support/run_folder.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 
 void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-std::string zorvane() { return (fs::path(ZRV_RUN_DIR) / "zorvane").string(); }
+using support::zorvane;
 
 int count_of(const std::string& text, const std::string& line) {
     int n = 0;

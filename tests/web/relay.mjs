@@ -1,0 +1,21 @@
+// zorvane-relay on 127.0.0.1, on a port the system chose, serving the site: for the browser
+// cases and the measuring scripts alike.
+import { spawn } from 'node:child_process';
+
+// `program`: the relay's path; `site`: the folder it serves. Gives the process and the site's
+// address once the relay says where it listens (within 10 s, or the promise fails).
+export async function startRelay(program, site) {
+  const relay = spawn(program, ['--site', site, '--bind', '127.0.0.1', '--port', '0'],
+    { stdio: ['ignore', 'pipe', 'pipe'] });
+  const port = await new Promise((found, failed) => {
+    let out = '';
+    const timer = setTimeout(() => failed(new Error(`the relay said no port: ${out}`)), 10000);
+    relay.stdout.on('data', (d) => {
+      out += d;
+      const m = /listening on http:\/\/127\.0\.0\.1:(\d+)\//.exec(out);
+      if (m) clearTimeout(timer), found(Number(m[1]));
+    });
+    relay.on('exit', (code) => failed(new Error(`the relay ended (${code}): ${out}`)));
+  });
+  return { process: relay, url: `http://127.0.0.1:${port}/` };
+}
