@@ -30,7 +30,10 @@ scripts/build.sh sanitize
 reports=build/sanitize/sanitizer-report
 rm -f "$reports".*
 status=0
-ctest --preset sanitize -j "$jobs" -LE soak || status=$?
+ctest --preset sanitize -j "$jobs" -LE "soak|realtime" || status=$?
+# The real-time tests (windows on virtual displays, machines on the loopback interface) keep
+# time: four at once, so that the sanitized programs, slower by themselves, still keep theirs.
+ctest --preset sanitize -j 4 -L realtime -LE soak || status=$?
 took "sanitize build and tests" "$start"
 # The soak runs apart from the rest, so the window tests' real-time waits do not compete with it.
 start=$SECONDS
