@@ -230,9 +230,10 @@ private:
         io_.run_one_until(end);
     }
     void lost(const error_code& e) {
-        // Over TLS the relay's close frame may be followed by a proxy's abrupt end instead of
-        // its close_notify: the reason came all the same.
-        const bool reasoned = e == websocket::error::closed || (secure && ws_.reason().code != 0);
+        // The relay's close frame may be followed by an abrupt end instead of a clean one (a
+        // proxy's, or a socket that the relay closed before this side's own close frame got
+        // there): the reason came all the same.
+        const bool reasoned = e == websocket::error::closed || ws_.reason().code != 0;
         if (reasoned) ended(ws_.reason().code, std::string(ws_.reason().reason.c_str()));
         else ended(0, "");
     }

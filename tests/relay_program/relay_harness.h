@@ -129,7 +129,9 @@ public:
             run_until(done, 5);
             return r;
         }
-        if (ec == websocket::error::closed) {
+        // A close frame that came is the relay's word, even when the connection's own end
+        // after it was abrupt.
+        if (ec == websocket::error::closed || (ec && ws_.reason().code != 0)) {
             r.kind = Received::Kind::closed;
             r.code = ws_.reason().code;
             r.reason = std::string(ws_.reason().reason.data(), ws_.reason().reason.size());
