@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/quoted.h"
+
 namespace net {
 
 namespace {
@@ -30,7 +32,7 @@ void RelayPipe::ended(unsigned code, const std::string& reason) {
     if (ended_) return;
     ended_ = true;
     if (code >= 4000 && code <= 4099) {
-        reason_ = printable(reason);
+        reason_ = host::escaped(reason);
         end_line_ = "the relay ended the room: " + reason_;
     } else if (code == 1) {
         end_line_ = "the other machine sends more than this one can take";

@@ -1,5 +1,6 @@
 #include "net/room.h"
 
+#include "host/quoted.h"
 #include "net/relay_pipe.h"
 
 namespace net {
@@ -44,7 +45,7 @@ bool enter_room(const RoomLink& link, RoomWait& wait, Connection& peer, int& pla
         std::string name;
         if (!word(*pipe, "room ", name, Pipe::Clock::now() + answer_limit, error)) return refused("cannot make a room");
         if (name.empty() || name.size() > 64 || name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") != std::string::npos)
-            return error = "the relay named the room \"" + printable(name) + "\", which no link can hold", false;
+            return error = "the relay named the room \"" + host::escaped(name) + "\", which no link can hold", false;
         if (wait.made) wait.made(share_link(link, name));
         // The other player may take a while to come.
         for (;;) {
@@ -60,7 +61,7 @@ bool enter_room(const RoomLink& link, RoomWait& wait, Connection& peer, int& pla
     } else if (!word(*pipe, "paired ", paired, Pipe::Clock::now() + answer_limit, error)) {
         return refused("cannot join the room");
     }
-    if (paired != "1" && paired != "2") return error = "the relay said \"paired " + printable(paired) + "\"", false;
+    if (paired != "1" && paired != "2") return error = "the relay said \"paired " + host::escaped(paired) + "\"", false;
     player = paired == "1" ? 1 : 2;
     if (making != (player == 1)) return error = "the relay gave this machine the other player's seat", false;
     peer = Connection(std::move(pipe));

@@ -1,7 +1,8 @@
 #include "net/room_link.h"
 
 #include <cctype>
-#include <cstdio>
+
+#include "host/quoted.h"
 
 namespace net {
 
@@ -28,25 +29,9 @@ bool numeric_port(const std::string& text, uint16_t& port) {
 
 }  // namespace
 
-std::string printable(const std::string& text, std::size_t most) {
-    std::string out;
-    for (const char c : text) {
-        if (out.size() >= most) return out + "...";
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b < 0x7F && b != '\\') {
-            out += c;
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", b);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 bool parse_room_link(const std::string& text, RoomLink& out, std::string& error) {
     const std::string wanted = "--room takes a link http[s]://HOST[:PORT]/ or http[s]://HOST[:PORT]/?room=NAME, not \"" +
-                               printable(text, 100) + "\"";
+                               host::escaped(text) + "\"";
     RoomLink link;
     std::string rest;
     if (text.rfind("http://", 0) == 0) {
@@ -99,7 +84,7 @@ bool parse_room_link(const std::string& text, RoomLink& out, std::string& error)
             if (pair.rfind("room=", 0) == 0) {
                 link.room = pair.substr(5);
                 if (!plausible_room(link.room))
-                    return error = "the link's room \"" + printable(link.room, 64) + "\" is no room a relay makes", false;
+                    return error = "the link's room \"" + host::escaped(link.room) + "\" is no room a relay makes", false;
             }
             from = amp + 1;
         }

@@ -27,8 +27,5 @@ std::string host_and_port(const RoomLink& link);
 // The link to share for the room `name` of the link's relay.
 std::string share_link(const RoomLink& link, const std::string& name);
 
-// What came from outside (a relay's reason, a room's name) as one printable line: bytes outside
-// printable ASCII escaped, cut after `most` characters.
-std::string printable(const std::string& text, std::size_t most = 80);
 
 }  // namespace net
