@@ -15,12 +15,8 @@ cp "$run"/{title.raw,cube.raw,zorvane.kbd} "$work/host/"
 export TMPDIR="$work/tmp"
 
 # Both players charge, fire and switch the turbo now and then, each from their own keyboard.
-busy() {  # the keys, then the first copy
-  echo "@6 down Space"; echo "@7 up Space"
-  for ((n = $2; n < 50000; n += 120)); do
-    printf '#%d down %s\n#%d up %s\n#%d down %s\n#%d up %s\n' $n "$1" $((n + 1)) "$1" $((n + 50)) W $((n + 51)) W
-  done
-}
+# shellcheck source=scripts/busy_keys.sh
+source scripts/busy_keys.sh  # from the source folder, where the script went first
 busy S 10 > "$work/host.txt"
 busy Down 70 | grep -v Space > "$work/join.txt"
 

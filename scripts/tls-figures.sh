@@ -129,13 +129,9 @@ awk -v n="$none" -v s="$system" -v b="$bundle" -v c="$count" 'BEGIN {
   printf "SSL_CERT_FILE=/dev/null: %.1f ms; the system'"'"'s file (%s, %d authorities): %.1f ms; %.1f ms more\n",
          n * 1000, b, c, s * 1000, (s - n) * 1000 }'
 
-# Both players charge, fire and switch the turbo now and then, as in scripts/lockstep-figures.sh.
-busy() {  # the keys, then the first copy
-  echo "@6 down Space"; echo "@7 up Space"
-  for ((n = $2; n < 50000; n += 120)); do
-    printf '#%d down %s\n#%d up %s\n#%d down %s\n#%d up %s\n' $n "$1" $((n + 1)) "$1" $((n + 50)) W $((n + 51)) W
-  done
-}
+# Both players charge, fire and switch the turbo now and then, each from their own keyboard.
+# shellcheck source=scripts/busy_keys.sh
+source scripts/busy_keys.sh  # from the source folder, where the script went first
 busy S 10 > "$work/first.txt"
 busy Down 70 | grep -v Space > "$work/second.txt"
 

@@ -1,6 +1,6 @@
 // The system's Chromium under Playwright, and what the cases do with the page: open it, wait on
 // its state, read its canvas. Every wait has a bound and says what it waited for.
-import { accessSync, constants } from 'node:fs';
+import { accessSync, constants, writeFileSync } from 'node:fs';
 import path from 'node:path';
 
 // From npm (package.json); it drives the system's Chromium and fetches no browser of its own.
@@ -102,4 +102,13 @@ export function differences(a, b) {
     if (++count <= 5) first.push(`(${i % a.width},${Math.floor(i / a.width)}) ${[...p]} against ${[...q]}`);
   }
   return count === 0 ? '' : `${count} pixels differ, first ${first.join('; ')}`;
+}
+
+// The canvas must show the native run's last screen; when it does not, both pictures stay in the
+// native run's folder to look at.
+export async function expectNativeScreen(page, native) {
+  const differ = differences(await readCanvas(page), native.screen);
+  if (!differ) return;
+  writeFileSync(path.join(native.dir, 'page.png'), await canvasPng(page));
+  throw new Error(`the canvas is not the native screen: ${differ}\n(both in ${native.dir}: screen.png, page.png)`);
 }

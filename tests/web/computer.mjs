@@ -1,9 +1,6 @@
 // The computer in the browser: the module's zrv_run with the computer's seats plays the same
 // match as the native game with --computer, to the same screen.
-import { writeFileSync } from 'node:fs';
-import path from 'node:path';
-
-import { canvasPng, differences, readCanvas, waitForState } from './browser.mjs';
+import { expectNativeScreen, waitForState } from './browser.mjs';
 import { runNative } from './native.mjs';
 
 const script = '0 down Space\n100 up Space\n';
@@ -24,13 +21,7 @@ export const cases = [
       const status = await page.evaluate(([s, u]) => window.Module.ccall('zrv_run', 'number',
         ['string', 'string', 'string', 'string'], ['zorvane', s, u, '--computer=1:hard --computer=2:easy'], { async: true }), [script, until]);
       if (status !== 0) throw new Error(`the page's run ended with ${status}`);
-      const shown = await readCanvas(page);
-      const differ = differences(shown, native.screen);
-      if (differ) {
-        const file = path.join(native.dir, 'page.png');
-        writeFileSync(file, await canvasPng(page));
-        throw new Error(`the canvas is not the native screen: ${differ}\n(both in ${native.dir}: screen.png, page.png)`);
-      }
+      await expectNativeScreen(page, native);
     },
   },
 ];

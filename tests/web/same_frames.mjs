@@ -1,9 +1,6 @@
 // The page against the native programs: the same key script, run in virtual time by both,
 // leaves the same screen, pixel for pixel.
-import { writeFileSync } from 'node:fs';
-import path from 'node:path';
-
-import { canvasPng, differences, readCanvas, waitForState } from './browser.mjs';
+import { expectNativeScreen, waitForState } from './browser.mjs';
 import { runNative } from './native.mjs';
 
 // A tap of each key, one a second from 1000 ms on, as the setup's prompts need.
@@ -65,12 +62,6 @@ export const cases = runs.map((run) => ({
     const { status } = await page.evaluate(() => window.zorvane);
     if (status !== 0) throw new Error(`the page's run ended with ${status}`);
 
-    const shown = await readCanvas(page);
-    const differ = differences(shown, native.screen);
-    if (differ) {
-      const file = path.join(native.dir, 'page.png');
-      writeFileSync(file, await canvasPng(page));
-      throw new Error(`the canvas is not the native screen: ${differ}\n(both in ${native.dir}: screen.png, page.png)`);
-    }
+    await expectNativeScreen(page, native);
   },
 }));
