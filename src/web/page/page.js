@@ -639,30 +639,46 @@
     stderrText.scrollTop = stderrText.scrollHeight;
   }
 
+  // What every launch does before its first run and after its last, and as each run starts:
+  // keys held from before belong to no run, the controls are the run's, its key file in place.
+  async function beginRuns() {
+    running = true;
+    await picture;  // the title picture's own run, if it is still being taken
+    escapeToProgram();
+    clearStderr();
+    say($('status'), '');
+  }
+
+  function startRun(run, keys) {
+    heldFromBefore.clear();
+    keysDown.forEach((code) => heldFromBefore.add(code));
+    showRunning(run);
+    pollPadsSoon();
+    canvas.focus({ preventScroll: true });
+    putKeysInPlace(keys);
+  }
+
+  function endRuns() {
+    running = false;
+    escapeToProgram();
+    showRunning(null);
+  }
+
   // Runs the programs one after the other while each ends well; the launcher comes back after
   // the last, over the title picture, or for a scripted run with the canvas keeping its screen.
   // Each run is { program, words (the page's options), skippable, against }; `script` "" is the
   // player's keys in real time, any other a key script on this page load's own copy of the keys.
   async function launch(runs, { script = '', until = '', after = null } = {}) {
     if (!machine || running) return;
-    running = true;
-    await picture;  // the title picture's own run, if it is still being taken
-    escapeToProgram();
+    await beginRuns();
     Object.assign(state, { copies: 0, ended: false, status: null });
-    clearStderr();
-    say($('status'), '');
     const scripted = script !== '';
     let status = 0;
     try {
       for (const run of runs) {
         state.program = run.program;
         state.copies = 0;
-        heldFromBefore.clear();
-        keysDown.forEach((code) => heldFromBefore.add(code));
-        showRunning({ ...run, scripted });
-        pollPadsSoon();
-        canvas.focus({ preventScroll: true });
-        putKeysInPlace(scripted ? scriptKeys : ownKeys);
+        startRun({ ...run, scripted }, scripted ? scriptKeys : ownKeys);
         const ended = machine.ccall('zrv_run', 'number', ['string', 'string', 'string', 'string'],
           [run.program, script, until, (run.words ?? []).join(' ')], { async: true });
         if (run.program === 'zorvane' && !scripted) showLabels();  // the run is under way by now
@@ -680,9 +696,7 @@
       stopped(`The machine stopped: ${error?.message ?? error}.`);
       return;
     }
-    running = false;
-    escapeToProgram();
-    showRunning(null);
+    endRuns();
     if (!scripted) {
       await takeTitlePicture();
       showTitlePicture();
@@ -843,20 +857,11 @@
   // screen the controls are one seat's: each machine plays its own.
   async function launchRoom(link, delay) {
     if (!machine || running) return;
-    running = true;
-    await picture;  // the title picture's own run, if it is still being taken
-    escapeToProgram();
+    await beginRuns();
     Object.assign(state, { program: 'zorvane', copies: 0, ended: false, status: null });
     Object.assign(room, { link: '', player: 0, roundTrip: null, copies: [], hashes: [] });
     stoppingWait = false;
-    clearStderr();
-    say($('status'), '');
-    heldFromBefore.clear();
-    keysDown.forEach((code) => heldFromBefore.add(code));
-    showRunning({ program: 'zorvane', online: true, against: { seat: 2 } });
-    pollPadsSoon();
-    canvas.focus({ preventScroll: true });
-    putKeysInPlace(ownKeys);
+    startRun({ program: 'zorvane', online: true, against: { seat: 2 } }, ownKeys);
     const record = new URLSearchParams(location.search).has('record') ? '/room.keys' : '';
     let status;
     try {
@@ -868,11 +873,9 @@
       stopped(`The machine stopped: ${error?.message ?? error}.`);
       return;
     }
-    running = false;
-    escapeToProgram();
     // The canvas keeps the game's last screen: how the match ended, or why the game with the
     // friend stopped.
-    showRunning(null);
+    endRuns();
     shareLink(false);
     if (status === 0 && stoppingWait && room.player === 0) {
       showRoom('You stopped waiting: the room is closed, and its link joins no one.');
