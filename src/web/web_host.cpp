@@ -168,7 +168,8 @@ void WebHost::finished(const pc::ScreenView& screen) {
 }
 
 host::Host::NoticeEnd WebHost::show_notice(const pc::ScreenView& screen, const std::string&, milliseconds) {
-    draw(screen, true);
+    // A wait shows the same notice again and again: it is drawn when it comes, or changes.
+    if (!notice_shown_ || screen.version != drawn_version_) draw(screen, true);
     notice_shown_ = true;
     emscripten_sleep(0);
     if (close_wait_) return NoticeEnd::closed;
