@@ -66,6 +66,7 @@ int host_main(int argc, char** argv, const host::Program& given) {
     options.program = program;
     options.title = given.title;
     options.icon = given.icon;
+    options.overlay = given.overlay;
     const DataFolders folders = data_folders(options.data_dir, this_process());
     if (!folders.error.empty()) return failed(folders.error);
     options.pad_keys = host::pad_key_map(given.pads, folders.drive);

@@ -5,6 +5,7 @@
 
 #include "app/game_controller_keys.h"
 #include "app/intro_controller_keys.h"
+#include "app/overlays.h"
 #include "game/title.h"
 #include "host/program.h"
 #include "intro/zrvintro.h"
@@ -30,7 +31,7 @@ inline constexpr host::Icon (*program_icon)() = nullptr;
 
 inline constexpr host::Program zorvane_program{"zorvane",           "Zorvane",         zorvane::zorvane_main,
                                                game_controller_keys, game_bindings, data_files,
-                                               program_icon,         true};
+                                               program_icon,         true,          game_labels};
 // The setup and the intro play on one machine. The setup learns the keys pressed on it: with
 // another machine's keys taken as this seat's it would save what nobody pressed, into the
 // waiting machine's own file. The intro has nothing to play together. Game controllers press

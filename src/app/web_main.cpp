@@ -98,6 +98,7 @@ EMSCRIPTEN_KEEPALIVE int zrv_run(const char* program, const char* script, const 
     }
     host::Options options;
     options.program = chosen->name;
+    options.overlay = chosen->overlay;
     std::vector<host::KeyEvent> events;
     std::string error;
     if (scripted && !host::parse_key_script(script, events, error)) {
@@ -154,6 +155,7 @@ EMSCRIPTEN_KEEPALIVE int zrv_room(const char* link, int delay, const char* recor
     }
     host::Options options;
     options.program = game.name;
+    options.overlay = game.overlay;
     net::LockstepOptions own;
     own.role = net::LockstepOptions::Role::room;
     own.address = link;

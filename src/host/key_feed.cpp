@@ -39,7 +39,7 @@ KeyFeed::Hotkey KeyFeed::down(SetOneKey key, bool alt, bool repeat) {
     if (key.make == 0 || kept_[slot(key)]) return Hotkey::none;
     if (alt && !repeat && (key == enter || key == p_key || key == l_key)) {
         kept_[slot(key)] = true;
-        return key == enter ? Hotkey::fullscreen : key == p_key ? Hotkey::screenshot : Hotkey::labels;
+        return key == enter ? Hotkey::fullscreen : key == p_key ? Hotkey::screenshot : Hotkey::overlay;
     }
     if (!frozen_) take(key, keyboard, true);
     return Hotkey::none;

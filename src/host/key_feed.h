@@ -14,7 +14,7 @@ namespace host {
 
 class KeyFeed {
 public:
-    enum class Hotkey { none, fullscreen, screenshot, labels };  // Alt+Enter, Alt+P, Alt+L
+    enum class Hotkey { none, fullscreen, screenshot, overlay };  // Alt+Enter, Alt+P, Alt+L
 
     // Who holds a key besides the keyboard: controllers, numbered from 1. A key held by several
     // is one key to the program: its make when the first takes it, its break when the last lets go.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/overlay.h"
 #include "host/pad_keys.h"
 #include "host/program.h"
 
@@ -38,6 +39,7 @@ struct Options {
     std::string title;   // the window's title (the program's name when empty)
     PadKeyMap pad_keys;  // what controllers press; nothing by default
     Icon (*icon)() = nullptr;  // the window's icon; none by default
+    MakeOverlay overlay;       // what a picture carries over it (the game's labels); none by default
     std::string host = "window";  // a name from the host table
     unsigned host_bit = window_host;
     // the run, on any host

@@ -12,20 +12,25 @@ void Presenter::set_paused(bool paused) {
 bool Presenter::show(const pc::ScreenView& screen) {
     const auto now = Clock::now();
     const bool changed = is_new(screen);
-    const bool labels_changed = labels_on_ && labels_.changes_by(now);
+    const bool overlay_changed = overlay_shown() && overlay_->changes_by(now);
     if (changed) {
-        render_pixels(screen, true, frame_);
+        render_pixels(screen, cursor_, frame_);
         have_shown_ = true;
         shown_version_ = screen.version;
-        // Sight looks even while the labels are off, so that they are right when turned on.
-        labels_.see(screen, now);
+        // The overlay looks even while it is off, so that it is right when turned on; a screen
+        // converted again is no new screen to it.
+        if (overlay_ && (!overlay_saw_ || screen.version != seen_version_)) {
+            overlay_->see(screen, now);
+            overlay_saw_ = true;
+            seen_version_ = screen.version;
+        }
     }
-    if (!changed && !needs_present_ && !labels_changed) return false;
+    if (!changed && !needs_present_ && !overlay_changed) return false;
     const PixelFrame* shown = &frame_;
-    if (labels_on_) {
-        labelled_frame_ = frame_;
-        labels_.draw(labelled_frame_, now);
-        shown = &labelled_frame_;
+    if (overlay_shown()) {
+        overlaid_frame_ = frame_;
+        overlay_->draw(overlaid_frame_, now);
+        shown = &overlaid_frame_;
     }
     if (paused_) {
         paused_frame_ = *shown;

@@ -1,13 +1,14 @@
-// What a window shows, whichever way the picture reaches the display: the screen as pixels,
-// converted once for each change, the labels over it when they are on, and while the machine is
-// paused the paused picture in its place.
+// What a host shows, whichever way the picture reaches the display (a window, the page's canvas):
+// the screen as pixels, converted once for each change, the overlay over it when it is on, and
+// while the machine is paused the paused picture in its place.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 
 #include "pc/host_link.h"
-#include "host/labels.h"
+#include "host/overlay.h"
 #include "host/render.h"
 
 namespace host {
@@ -24,14 +25,23 @@ public:
     void show_black() { present(frame_, true); }
     // Whether show would present.
     bool would_show(const pc::ScreenView& screen) const {
-        return needs_present_ || is_new(screen) || (labels_on_ && labels_.changes_by(Clock::now()));
+        return needs_present_ || is_new(screen) || (overlay_shown() && overlay_->changes_by(Clock::now()));
     }
-    // The labels over the picture (never in screenshots: those are made from the screen).
-    void set_labels(bool on) {
-        labels_on_ = on;
+    // What is drawn over the picture (never in screenshots: those are made from the screen);
+    // none by default.
+    void set_overlay(std::unique_ptr<Overlay> overlay) {
+        overlay_ = std::move(overlay);
         needs_present_ = true;
     }
-    bool labels() const { return labels_on_; }
+    // The overlay shown or not; it looks at the screens either way.
+    void show_overlay(bool on) {
+        overlay_on_ = on;
+        needs_present_ = true;
+    }
+    bool overlay_on() const { return overlay_on_; }
+    // Whether the screen is shown with its text cursor (a scripted page's run is compared with
+    // screenshots, which have none).
+    void set_cursor(bool on) { cursor_ = on; }
     // The window lost its picture (exposed, resized): the next show presents it again.
     void invalidate() { needs_present_ = window_lost_ = true; }
     // The next show converts the screen again, even if it did not change.
@@ -51,9 +61,12 @@ protected:
 private:
     PixelFrame frame_{320, 200, std::vector<uint32_t>(320 * 200, 0xFF000000u)};  // black at first
     PixelFrame paused_frame_;
-    PixelFrame labelled_frame_;
-    Labels labels_;
-    bool labels_on_ = false;
+    PixelFrame overlaid_frame_;
+    std::unique_ptr<Overlay> overlay_;
+    bool overlay_on_ = false;
+    bool cursor_ = true;
+    uint64_t seen_version_ = 0;  // the screen the overlay saw last
+    bool overlay_saw_ = false;
     bool paused_ = false;
     bool have_shown_ = false;
     uint64_t shown_version_ = 0;
@@ -61,6 +74,7 @@ private:
     bool window_lost_ = true;
     Clock::time_point last_present_;
     bool is_new(const pc::ScreenView& screen) const { return !have_shown_ || screen.version != shown_version_; }
+    bool overlay_shown() const { return overlay_on_ && overlay_; }
 };
 
 }  // namespace host

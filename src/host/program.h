@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "host/overlay.h"
 #include "host/pad_layout.h"
 #include "pc/host_link.h"
 
@@ -30,6 +31,8 @@ struct Program {
     Icon (*icon)() = nullptr;  // none: the window keeps the system's
     // Whether it may be played with another machine (--host, --join); others refuse to.
     bool plays_with_another = false;
+    // What its picture carries over it where a host shows one; none: nothing.
+    std::unique_ptr<Overlay> (*overlay)() = nullptr;
 };
 
 }  // namespace host

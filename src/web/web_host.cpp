@@ -6,10 +6,8 @@
 
 #include "web/browser_keys.h"
 
-// The page's side, in page.js: it draws RGBA pixels on its canvas, counts copies and shows
-// standard error. Missing callbacks are no fault: a page may leave any of them out.
-EM_JS(void, zrv_page_draw, (const uint8_t* rgba, int width, int height),
-      { if (Module.zrvDraw) Module.zrvDraw(rgba, width, height); });
+// The page's side, in page.js: it counts copies and shows standard error (its canvas is the
+// presenter's). Missing callbacks are no fault: a page may leave any of them out.
 EM_JS(void, zrv_page_copied, (double copies), { if (Module.zrvCopied) Module.zrvCopied(copies); });
 EM_JS(void, zrv_page_stderr, (const char* line), { if (Module.zrvStderr) Module.zrvStderr(UTF8ToString(line)); });
 
@@ -29,10 +27,15 @@ constexpr auto yield_interval = milliseconds(50);
 
 WebHost::WebHost(std::vector<host::KeyEvent> script, bool scripted) : scripted_(scripted) {
     script_.start(std::move(script), scripted);
+    // A scripted run is compared with the native screenshots, which show no cursor, and never
+    // shows the overlay.
+    presenter_.set_cursor(!scripted);
+    presenter_.show_overlay(true);
 }
 
 bool WebHost::start(const host::Options& options, std::string&) {
     pacer_ = host::Pacer(options.speed, host::Pacer::Timers::late);
+    if (!scripted_ && options.overlay) presenter_.set_overlay(options.overlay());
     if (!scripted_ && options.pad_keys.presses_anything()) pads_.emplace(keys_, options.pad_keys, 0);  // the first gamepad plays player 1
     return true;
 }
@@ -67,8 +70,8 @@ void WebHost::pad_gone(int index) {
 }
 
 void WebHost::set_labels(bool on) {
-    labels_on_ = on;
-    if (have_screen_) draw(screen_, true);
+    presenter_.show_overlay(on);
+    if (have_screen_) draw(screen_, false);
 }
 
 void WebHost::touch(uint8_t make, bool down) {
@@ -84,26 +87,10 @@ void WebHost::touch(uint8_t make, bool down) {
     }
 }
 
+// `force`: the screen converted and shown again, though it may not have changed (a notice's).
 void WebHost::draw(const pc::ScreenView& screen, bool force) {
-    const auto now = Clock::now();
-    const bool labelled = labels_on_ && !scripted_;
-    if (!force && drawn_ && screen.version == drawn_version_ && !(labelled && labels_.changes_by(now))) return;
-    // A scripted run is compared with the native screenshots, which show no cursor.
-    host::render_pixels(screen, !scripted_, frame_);
-    if (!scripted_) {
-        if (!drawn_ || screen.version != drawn_version_) labels_.see(screen, now);
-        if (labelled) labels_.draw(frame_, now);
-    }
-    rgba_.resize(frame_.argb.size() * 4);
-    uint8_t* out = rgba_.data();
-    for (const uint32_t pixel : frame_.argb) {
-        *out++ = static_cast<uint8_t>(pixel >> 16);
-        *out++ = static_cast<uint8_t>(pixel >> 8);
-        *out++ = static_cast<uint8_t>(pixel);
-        *out++ = 0xFF;
-    }
-    zrv_page_draw(rgba_.data(), frame_.width, frame_.height);
-    drawn_ = true;
+    if (force) presenter_.forget();
+    presenter_.show(screen);
     drawn_version_ = screen.version;
 }
 
@@ -195,7 +182,7 @@ int WebHost::key(const char* code, bool down, bool repeat, bool alt) {
     }
     switch (keys_.down(key, alt, repeat)) {
     case host::KeyFeed::Hotkey::fullscreen: return 2;
-    case host::KeyFeed::Hotkey::labels: set_labels(!labels_on_); return 1;
+    case host::KeyFeed::Hotkey::overlay: set_labels(!labels()); return 1;
     default: return 1;
     }
 }

@@ -12,12 +12,11 @@
 
 #include "host/host.h"
 #include "host/key_feed.h"
-#include "host/labels.h"
 #include "host/pacer.h"
 #include "host/pad_keys.h"
 #include "host/real_time_wait.h"
-#include "host/render.h"
 #include "host/scripted_keys.h"
+#include "web/page_presenter.h"
 
 namespace web {
 
@@ -55,7 +54,7 @@ public:
     // The labels over the picture (on by default; a scripted run, compared with the native
     // screenshots, never shows them).
     void set_labels(bool on);
-    bool labels() const { return labels_on_; }
+    bool labels() const { return presenter_.overlay_on(); }
     // The page's Stop waiting: a wait shown as a notice (for the other player) ends as a closed
     // window ends it on the desktop, the player's own choice.
     void close_wait() { close_wait_ = true; }
@@ -72,14 +71,10 @@ private:
     bool have_screen_ = false;
     bool notice_shown_ = false;  // the canvas holds a notice, not the machine's last copy
     uint64_t drawn_version_ = 0;
-    bool drawn_ = false;
-    host::Labels labels_;
-    bool labels_on_ = true;
+    PagePresenter presenter_;
     bool close_wait_ = false;
     uint64_t copies_ = 0;
     Clock::time_point last_yield_ = Clock::now();
-    host::PixelFrame frame_;
-    std::vector<uint8_t> rgba_;
 
     void draw(const pc::ScreenView& screen, bool force);
     // How the page keeps real time, for the wait every such host shares: control goes to the

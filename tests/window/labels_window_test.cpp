@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/overlays.h"
 #include "game/game.h"
 #include "game/pictures.h"
 #include "graph/ptrgraph.h"
@@ -48,7 +49,9 @@ struct Labelled : OnDisplay {
         own.labels = labels;
         own.renderer = host::WindowOptions::Renderer::software;
         own.screenshot_dir = folder.path.string();
-        ASSERT_NO_FATAL_FAILURE(open(host::Options{}, own));
+        host::Options options;
+        options.overlay = app::game_labels;
+        ASSERT_NO_FATAL_FAILURE(open(options, own));
         draw_a_match_frame();
         window->screen_changed(pc::screen());
         shown();

@@ -152,7 +152,8 @@ struct WindowHost::Impl final : RealTime {
         if (!window) return fail();
         if (!open_presenter(error)) return false;
         if (options.icon) set_window_icon(window, options.icon());
-        presenter->set_labels(own.labels);
+        if (options.overlay) presenter->set_overlay(options.overlay());
+        presenter->show_overlay(own.labels);
         presenter->show_black();
         if (options.pad_keys.presses_anything()) {
             pad_keys.emplace(keys, options.pad_keys, own.pad_player - 1);
@@ -222,7 +223,7 @@ struct WindowHost::Impl final : RealTime {
         switch (keys.down(set_one_key(e.keysym.scancode), (e.keysym.mod & KMOD_ALT) != 0, e.repeat != 0)) {
         case KeyFeed::Hotkey::fullscreen: toggle_fullscreen(); break;
         case KeyFeed::Hotkey::screenshot: screenshot(); break;
-        case KeyFeed::Hotkey::labels: presenter->set_labels(!presenter->labels()); break;
+        case KeyFeed::Hotkey::overlay: presenter->show_overlay(!presenter->overlay_on()); break;
         case KeyFeed::Hotkey::none: break;
         }
     }

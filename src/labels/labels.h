@@ -4,30 +4,30 @@
 // into video memory, so screenshots, --screen-out, --shots and recordings never hold them.
 #pragma once
 
-#include <chrono>
-
+#include "host/overlay.h"
 #include "host/render.h"
 #include "pc/host_link.h"
 #include "sight/scene.h"
 
-namespace host {
+namespace labels {
+
+using host::PixelFrame;
 
 // The labels of one scene over its picture (320x200); `winner` 1 or 2 adds "Player N wins"
 // over the title, 0 none.
 void draw_labels(PixelFrame& frame, const sight::Scene& scene, int winner);
 
 // A host's labels: what sight saw on the screens the host showed, and who won the last match.
-class Labels {
+class Labels final : public host::Overlay {
 public:
-    using Clock = std::chrono::steady_clock;
     static constexpr Clock::duration winner_shown = std::chrono::seconds(3);
 
     // A screen the host is about to show.
-    void see(const pc::ScreenView& screen, Clock::time_point now);
+    void see(const pc::ScreenView& screen, Clock::time_point now) override;
     // The labels over the picture of the screen last seen.
-    void draw(PixelFrame& frame, Clock::time_point now);
+    void draw(PixelFrame& frame, Clock::time_point now) override;
     // Whether the labels drawn last are out of date by `now` (the winner's moment is over).
-    bool changes_by(Clock::time_point now) const { return drawn_winner_ && now >= winner_until_; }
+    bool changes_by(Clock::time_point now) const override { return drawn_winner_ && now >= winner_until_; }
     const sight::Scene& scene() const { return scene_; }
 
 private:
@@ -39,4 +39,4 @@ private:
     bool drawn_winner_ = false;
 };
 
-}  // namespace host
+}  // namespace labels

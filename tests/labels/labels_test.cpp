@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "host/labels.h"
+#include "labels/labels.h"
 
 namespace {
 
-using host::PixelFrame;
+using labels::PixelFrame;
 
 constexpr uint32_t black = 0xFF000000u;
 constexpr uint32_t sky_blue = 0xFF79BEF7u;  // (30, 47, 61) shown in 8 bits: player 1
@@ -45,7 +45,7 @@ TEST(Labels, EachShipsNumberBesideItInItsPlayersColourTheBarsNamedInThePanel) {
     };
     for (const Case& c : cases) {
         PixelFrame f = black_frame();
-        host::draw_labels(f, match_with_ships_at(c.x0, c.y0, c.x1, c.y1, c.zoom), 0);
+        labels::draw_labels(f, match_with_ships_at(c.x0, c.y0, c.x1, c.y1, c.zoom), 0);
         const float xs[2] = {c.x0, c.x1}, ys[2] = {c.y0, c.y1};
         const uint32_t colours[2] = {sky_blue, red};
         for (int p = 0; p < 2; ++p) {
@@ -87,14 +87,14 @@ TEST(Labels, TheWinnerOverTheTitleOnlyAndNothingOverOtherScreens) {
         PixelFrame f = black_frame();
         sight::Scene s;
         s.showing = c.showing;
-        host::draw_labels(f, s, c.winner);
+        labels::draw_labels(f, s, c.winner);
         EXPECT_EQ(count(f, red) > 40, c.red == 1);
         EXPECT_EQ(count(f, sky_blue) > 40, c.blue == 1);
         // Between the ships of the picture and the prompt at its foot.
         EXPECT_EQ(count(f, red) + count(f, sky_blue), count(f, red, {0, 160, 319, 172}) + count(f, sky_blue, {0, 160, 319, 172}));
     }
     PixelFrame text{640, 400, std::vector<uint32_t>(640 * 400, black)};
-    host::draw_labels(text, match_with_ships_at(60, 60, 140, 140, 1), 0);
+    labels::draw_labels(text, match_with_ships_at(60, 60, 140, 140, 1), 0);
     EXPECT_EQ(count(text, black, {0, 0, 319, 199}), 320 * 200) << "a text screen's picture is left alone";
 }
 
@@ -126,7 +126,7 @@ struct TitleScreen {
 
 TEST(Labels, PlayerNWinsForAMomentWhenACounterWentUpSinceTheTitleBefore) {
     using namespace std::chrono_literals;
-    const auto t0 = host::Labels::Clock::time_point{} + 100s;
+    const auto t0 = labels::Labels::Clock::time_point{} + 100s;
     struct Step { int wins1, wins2; std::chrono::milliseconds after; int winner; };
     const Step steps[] = {
         {0, 0, 0ms, 0},      // the first title: nobody has won yet
@@ -137,7 +137,7 @@ TEST(Labels, PlayerNWinsForAMomentWhenACounterWentUpSinceTheTitleBefore) {
         {1, 1, 4000ms, 1},
         {5, 1, 4000ms, 0},   // the counters of another run: no match of this one in between
     };
-    host::Labels labels;
+    labels::Labels labels;
     for (const Step& s : steps) {
         TitleScreen title(s.wins1, s.wins2);
         const auto now = t0 + s.after;

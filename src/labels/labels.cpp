@@ -1,4 +1,4 @@
-#include "host/labels.h"
+#include "labels/labels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "host/dac_colour.h"
 
-namespace host {
+namespace labels {
 
 namespace {
 
@@ -41,7 +41,7 @@ int small_width(std::string_view text) {
 // The game's own colours, as the title marks its players: player 1 sky blue, player 2 red; the
 // bars' names in the grey of their end marks.
 uint32_t argb(pc::RGB dac) {
-    const auto c = shown_colour(dac);
+    const auto c = host::shown_colour(dac);
     return 0xFF000000u | uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2];
 }
 const uint32_t player_colour[2] = {argb({30, 47, 61}), argb({63, 0, 0})};
@@ -153,4 +153,4 @@ void Labels::draw(PixelFrame& frame, Clock::time_point now) {
     draw_labels(frame, scene_, winner);
 }
 
-}  // namespace host
+}  // namespace labels
