@@ -11,4 +11,8 @@ std::unique_ptr<host::Host> computer_around(std::unique_ptr<host::Host> inner, c
     return computer;
 }
 
+int computer_against(const computer::ComputerOptions& options) {
+    return options.seats.size() == 1 ? options.seats.front().seat : -1;
+}
+
 }  // namespace app

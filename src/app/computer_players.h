@@ -16,4 +16,7 @@ namespace app {
 std::unique_ptr<host::Host> computer_around(std::unique_ptr<host::Host> inner, const computer::ComputerOptions& options,
                                             const host::Program& program, const pc::Drive& drive, std::string& error);
 
+// The seat (0 or 1) the computer plays against a person, -1 when it plays none or both.
+int computer_against(const computer::ComputerOptions& options);
+
 }  // namespace app

@@ -8,6 +8,7 @@
 #include "app/hosts.h"
 #include "app/computer_players.h"
 #include "app/option_table.h"
+#include "app/overlays.h"
 #include "host/headless/end_files.h"
 #include "host/options.h"
 #include "host/run_control.h"
@@ -66,7 +67,7 @@ int host_main(int argc, char** argv, const host::Program& given) {
     options.program = program;
     options.title = given.title;
     options.icon = given.icon;
-    options.overlay = given.overlay;
+    options.overlay = overlay_for(given, computer_against(parsed.options.computer));
     const DataFolders folders = data_folders(options.data_dir, this_process());
     if (!folders.error.empty()) return failed(folders.error);
     options.pad_keys = host::pad_key_map(given.pads, folders.drive);

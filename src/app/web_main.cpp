@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/computer_players.h"
+#include "app/overlays.h"
 #include "app/programs.h"
 #include "host/keyscript.h"
 #include "host/options.h"
@@ -98,7 +99,6 @@ EMSCRIPTEN_KEEPALIVE int zrv_run(const char* program, const char* script, const 
     }
     host::Options options;
     options.program = chosen->name;
-    options.overlay = chosen->overlay;
     std::vector<host::KeyEvent> events;
     std::string error;
     if (scripted && !host::parse_key_script(script, events, error)) {
@@ -118,6 +118,7 @@ EMSCRIPTEN_KEEPALIVE int zrv_run(const char* program, const char* script, const 
         say(chosen->name, error);
         return host_error;
     }
+    options.overlay = app::overlay_for(*chosen, app::computer_against(computer_options));
     pc::Settings settings{options.speed};
     settings.drive = pc::Drive{keys_folder, {data_folder}};
     ::mkdir(keys_folder, 0777);
@@ -155,7 +156,7 @@ EMSCRIPTEN_KEEPALIVE int zrv_room(const char* link, int delay, const char* recor
     }
     host::Options options;
     options.program = game.name;
-    options.overlay = game.overlay;
+    options.overlay = app::overlay_for(game, -1);
     net::LockstepOptions own;
     own.role = net::LockstepOptions::Role::room;
     own.address = link;

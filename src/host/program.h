@@ -31,8 +31,9 @@ struct Program {
     Icon (*icon)() = nullptr;  // none: the window keeps the system's
     // Whether it may be played with another machine (--host, --join); others refuse to.
     bool plays_with_another = false;
-    // What its picture carries over it where a host shows one; none: nothing.
-    std::unique_ptr<Overlay> (*overlay)() = nullptr;
+    // What its picture carries over it where a host shows one; none: nothing. `computer_seat`:
+    // the seat (0 or 1) the computer plays against a person at this keyboard, -1 for none.
+    std::unique_ptr<Overlay> (*overlay)(int computer_seat) = nullptr;
 };
 
 }  // namespace host

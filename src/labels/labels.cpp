@@ -22,6 +22,12 @@ constexpr SmallGlyph small_font[] = {
     {'L', 3, {0b100, 0b100, 0b100, 0b100, 0b111}}, {'N', 4, {0b1001, 0b1101, 0b1011, 0b1001, 0b1001}},
     {'R', 3, {0b110, 0b101, 0b110, 0b101, 0b101}}, {'S', 3, {0b011, 0b100, 0b010, 0b001, 0b110}},
     {'T', 3, {0b111, 0b010, 0b010, 0b010, 0b010}}, {'U', 3, {0b101, 0b101, 0b101, 0b101, 0b111}},
+    {'Y', 3, {0b101, 0b101, 0b010, 0b010, 0b010}},
+    // The few small letters "You" and "Computer" need, a row lower than the capitals' top.
+    {'e', 3, {0b000, 0b010, 0b111, 0b100, 0b011}}, {'m', 5, {0b00000, 0b11010, 0b10101, 0b10101, 0b10101}},
+    {'o', 3, {0b000, 0b010, 0b101, 0b101, 0b010}}, {'p', 3, {0b000, 0b110, 0b101, 0b110, 0b100}},
+    {'r', 3, {0b000, 0b101, 0b110, 0b100, 0b100}}, {'t', 3, {0b010, 0b111, 0b010, 0b010, 0b001}},
+    {'u', 3, {0b000, 0b101, 0b101, 0b101, 0b011}},
 };
 constexpr int small_height = 5;
 
@@ -95,16 +101,34 @@ void card_text(PixelFrame& f, std::string_view text, int left, int top, uint32_t
 
 constexpr int arena_side = 200;
 
+// Who a ship is: its player's number, or against the computer "You" and "Computer".
+std::string_view ship_name(int player, int computer_seat) {
+    if (computer_seat == 0 || computer_seat == 1) return player == computer_seat ? "Computer" : "You";
+    return player == 0 ? "1" : "2";
+}
+
 // Beside the ship, up and to the right of its picture, or on the other side where the arena
-// ends; a dot far out gets its number right next to it.
-void ship_number(PixelFrame& f, const sight::ShipSeen& ship, int player, double zoom) {
-    const std::string_view number = player == 0 ? "1" : "2";
+// ends; a dot far out gets its name right next to it.
+void ship_label(PixelFrame& f, const sight::ShipSeen& ship, int player, double zoom, int computer_seat) {
+    const std::string_view name = ship_name(player, computer_seat);
+    const int width = small_width(name);
     const int reach = std::max(1, static_cast<int>(std::lround(18 * zoom)));
     const int x = static_cast<int>(std::lround(ship.x)), y = static_cast<int>(std::lround(ship.y));
     int left = x + reach + 2, top = y - reach - small_height - 1;
-    if (left + 3 > arena_side - 1) left = x - reach - 2 - 3;
+    if (left + width > arena_side - 1) left = std::max(1, x - reach - 2 - width);
     if (top < 1) top = y + reach + 2;
-    outlined_small_text(f, number, left, top, player_colour[player]);
+    outlined_small_text(f, name, left, top, player_colour[player]);
+}
+
+// Each half of the panel is its player's: the number in the player's colour, in the free corner
+// before the ship's icon.
+void panel_number(PixelFrame& f, int player) {
+    card_text(f, player == 0 ? "1" : "2", 208, 6 + 100 * player, player_colour[player]);
+}
+
+std::string winner_text(int winner, int computer_seat) {
+    if (computer_seat == 0 || computer_seat == 1) return winner - 1 == computer_seat ? "The computer wins" : "You win";
+    return "Player " + std::to_string(winner) + " wins";
 }
 
 // The names beside the bars: strength over its standing bar, fuel and charge before theirs.
@@ -118,16 +142,17 @@ void bar_names(PixelFrame& f, int player) {
 
 }  // namespace
 
-void draw_labels(PixelFrame& frame, const sight::Scene& scene, int winner) {
+void draw_labels(PixelFrame& frame, const sight::Scene& scene, int winner, int computer_seat) {
     if (frame.width != 320 || frame.height != 200) return;  // mode 13h's picture only
     if (scene.showing == sight::Showing::match) {
         for (int p = 0; p < 2; ++p) {
             bar_names(frame, p);
-            if (scene.ships[p].seen) ship_number(frame, scene.ships[p], p, scene.zoom);
+            panel_number(frame, p);
+            if (scene.ships[p].seen) ship_label(frame, scene.ships[p], p, scene.zoom, computer_seat);
         }
     }
     if (scene.showing == sight::Showing::title && (winner == 1 || winner == 2)) {
-        const std::string text = "Player " + std::to_string(winner) + " wins";
+        const std::string text = winner_text(winner, computer_seat);
         card_text(frame, text, (320 - 8 * static_cast<int>(text.size())) / 2, 162, player_colour[winner - 1]);
     }
 }
@@ -150,7 +175,7 @@ void Labels::see(const pc::ScreenView& screen, Clock::time_point now) {
 void Labels::draw(PixelFrame& frame, Clock::time_point now) {
     const int winner = now < winner_until_ ? winner_ : 0;
     drawn_winner_ = winner != 0;
-    draw_labels(frame, scene_, winner);
+    draw_labels(frame, scene_, winner, computer_seat_);
 }
 
 }  // namespace labels

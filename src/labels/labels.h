@@ -1,5 +1,6 @@
-// Labels a person can read over the game's picture: "1" and "2" beside the ships, the bars'
-// names in the panel, and who won for a moment when a match ends. Taken from what sight sees on
+// Labels a person can read over the game's picture: who is who beside the ships ("1" and "2", or
+// against the computer "You" and "Computer"), each half of the panel its player's number, the
+// bars' names, and who won for a moment when a match ends. Taken from what sight sees on
 // the screen and drawn over the host's own copy of the picture, as the paused picture is; never
 // into video memory, so screenshots, --screen-out, --shots and recordings never hold them.
 #pragma once
@@ -13,14 +14,18 @@ namespace labels {
 
 using host::PixelFrame;
 
-// The labels of one scene over its picture (320x200); `winner` 1 or 2 adds "Player N wins"
-// over the title, 0 none.
-void draw_labels(PixelFrame& frame, const sight::Scene& scene, int winner);
+// The labels of one scene over its picture (320x200); `winner` 1 or 2 adds who won over the
+// title ("Player N wins", or against the computer "You win" or "The computer wins"), 0 none.
+// `computer_seat`: the seat (0 or 1) the computer plays against a person, -1 for none.
+void draw_labels(PixelFrame& frame, const sight::Scene& scene, int winner, int computer_seat = -1);
 
 // A host's labels: what sight saw on the screens the host showed, and who won the last match.
 class Labels final : public host::Overlay {
 public:
     static constexpr Clock::duration winner_shown = std::chrono::seconds(3);
+
+    // `computer_seat`: as draw_labels takes it.
+    explicit Labels(int computer_seat = -1) : computer_seat_(computer_seat) {}
 
     // A screen the host is about to show.
     void see(const pc::ScreenView& screen, Clock::time_point now) override;
@@ -37,6 +42,7 @@ private:
     int winner_ = 0;
     Clock::time_point winner_until_{};
     bool drawn_winner_ = false;
+    int computer_seat_;
 };
 
 }  // namespace labels

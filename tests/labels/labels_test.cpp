@@ -1,9 +1,11 @@
 // The labels over a picture: where they go, in which colours, and when "Player N wins" shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "labels/labels.h"
@@ -36,6 +38,18 @@ sight::Scene match_with_ships_at(float x0, float y0, float x1, float y1, double 
     return s;
 }
 
+// Where each half of the panel carries its player's number: before the ship's icon.
+Box panel_corner(int player) { return {202, 2 + 100 * player, 228, 18 + 100 * player}; }
+
+// How wide the pixels of `colour` in `b` reach, from the leftmost to the rightmost; 0 for none.
+int extent(const PixelFrame& f, uint32_t colour, Box b) {
+    int least = 320, most = -1;
+    for (int y = b.y0; y <= b.y1; ++y)
+        for (int x = b.x0; x <= b.x1; ++x)
+            if (f.argb[static_cast<size_t>(y * 320 + x)] == colour) least = std::min(least, x), most = std::max(most, x);
+    return most < 0 ? 0 : most - least + 1;
+}
+
 TEST(Labels, EachShipsNumberBesideItInItsPlayersColourTheBarsNamedInThePanel) {
     struct Case { float x0, y0, x1, y1; double zoom; };
     const Case cases[] = {
@@ -53,8 +67,10 @@ TEST(Labels, EachShipsNumberBesideItInItsPlayersColourTheBarsNamedInThePanel) {
             const Box near{std::max(0, static_cast<int>(xs[p]) - reach), std::max(0, static_cast<int>(ys[p]) - reach),
                            std::min(199, static_cast<int>(xs[p]) + reach), std::min(199, static_cast<int>(ys[p]) + reach)};
             EXPECT_GE(count(f, colours[p], near), 7) << "player " << p + 1 << " at " << xs[p] << "," << ys[p];
-            EXPECT_EQ(count(f, colours[p]), count(f, colours[p], near));
-            EXPECT_EQ(count(f, colours[p], {200, 0, 319, 199}), 0) << "nothing of the numbers beyond the arena";
+            EXPECT_EQ(count(f, colours[p], {0, 0, 199, 199}), count(f, colours[p], near));
+            EXPECT_EQ(count(f, colours[p], {200, 0, 319, 199}), count(f, colours[p], panel_corner(p)))
+                << "nothing of the ships' numbers beyond the arena; in the panel, the player's number in its half";
+            EXPECT_GT(count(f, colours[p], panel_corner(p)), 5);
         }
         // STRENGTH over each standing bar, FUEL and CHARGE before the lying ones.
         for (int p = 0; p < 2; ++p) {
@@ -72,6 +88,29 @@ TEST(Labels, EachShipsNumberBesideItInItsPlayersColourTheBarsNamedInThePanel) {
                 EXPECT_EQ(count(f, black, b), (b.x1 - b.x0 + 1) * (b.y1 - b.y0 + 1));
         }
     }
+}
+
+// Against the computer the person's ship says "You" and the other "Computer"; the panel keeps the
+// players' numbers. Told apart by how wide each ship's label is, in the small font.
+TEST(Labels, AgainstTheComputerTheShipsAreYouAndComputer) {
+    constexpr int one = 3, you = 11, computer = 33;
+    struct Case { int computer_seat; int widths[2]; };
+    const Case cases[] = {
+        {-1, {one, one}},
+        {1, {you, computer}},
+        {0, {computer, you}},
+    };
+    const uint32_t colours[2] = {sky_blue, red};
+    for (const Case& c : cases)
+        for (const auto& [x0, x1] : {std::pair{60.f, 140.f}, std::pair{140.f, 60.f}, std::pair{190.f, 10.f}}) {
+            PixelFrame f = black_frame();
+            labels::draw_labels(f, match_with_ships_at(x0, 60, x1, 140, 1.0), 0, c.computer_seat);
+            for (int p = 0; p < 2; ++p) {
+                EXPECT_EQ(extent(f, colours[p], {0, 0, 199, 199}), c.widths[p])
+                    << "seat " << c.computer_seat << ", player " << p + 1 << " at " << (p ? x1 : x0);
+                EXPECT_GT(count(f, colours[p], panel_corner(p)), 5);
+            }
+        }
 }
 
 TEST(Labels, TheWinnerOverTheTitleOnlyAndNothingOverOtherScreens) {
@@ -92,6 +131,24 @@ TEST(Labels, TheWinnerOverTheTitleOnlyAndNothingOverOtherScreens) {
         EXPECT_EQ(count(f, sky_blue) > 40, c.blue == 1);
         // Between the ships of the picture and the prompt at its foot.
         EXPECT_EQ(count(f, red) + count(f, sky_blue), count(f, red, {0, 160, 319, 172}) + count(f, sky_blue, {0, 160, 319, 172}));
+    }
+    // Against the computer: "You win" or "The computer wins", in the winner's colour.
+    struct Versus { int computer_seat, winner; uint32_t colour; int letters; };
+    const Versus versus[] = {
+        {-1, 2, red, 13},       // "Player 2 wins"
+        {1, 1, sky_blue, 7},    // "You win"
+        {1, 2, red, 17},        // "The computer wins"
+        {0, 1, sky_blue, 17},
+        {0, 2, red, 7},
+    };
+    for (const Versus& v : versus) {
+        PixelFrame f = black_frame();
+        sight::Scene s;
+        s.showing = sight::Showing::title;
+        labels::draw_labels(f, s, v.winner, v.computer_seat);
+        const int width = extent(f, v.colour, {0, 160, 319, 172});
+        EXPECT_GT(width, 8 * v.letters - 8) << "seat " << v.computer_seat << ", winner " << v.winner;
+        EXPECT_LE(width, 8 * v.letters) << "seat " << v.computer_seat << ", winner " << v.winner;
     }
     PixelFrame text{640, 400, std::vector<uint32_t>(640 * 400, black)};
     labels::draw_labels(text, match_with_ships_at(60, 60, 140, 140, 1), 0);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/overlays.h"
+#include "app/programs.h"
 #include "game/game.h"
 #include "game/pictures.h"
 #include "graph/ptrgraph.h"
@@ -50,7 +51,7 @@ struct Labelled : OnDisplay {
         own.renderer = host::WindowOptions::Renderer::software;
         own.screenshot_dir = folder.path.string();
         host::Options options;
-        options.overlay = app::game_labels;
+        options.overlay = app::overlay_for(app::zorvane_program, -1);
         ASSERT_NO_FATAL_FAILURE(open(options, own));
         draw_a_match_frame();
         window->screen_changed(pc::screen());
