@@ -48,6 +48,10 @@ int host_main(int argc, char** argv, const host::Program& given) {
     if (!parsed.error.empty()) return fail(program, parsed.error);
     if (parsed.help) {
         std::fputs(usage(program).c_str(), stdout);
+        // The window's key help, where the program has players' keys (host/key_help.h).
+        if (given.pads.bindings_file)
+            std::printf("In a window, F1 shows each player's keys as %s binds them, and the window's own keys.\n",
+                        given.pads.bindings_file);
         return 0;
     }
     if (parsed.version) {

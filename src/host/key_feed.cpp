@@ -4,7 +4,7 @@ namespace host {
 
 namespace {
 
-constexpr SetOneKey enter = key_spelt("Enter"), p_key = key_spelt("P"), l_key = key_spelt("L");
+constexpr SetOneKey enter = key_spelt("Enter"), p_key = key_spelt("P"), l_key = key_spelt("L"), f1 = key_spelt("F1");
 constexpr int keyboard = 0;
 
 int slot(SetOneKey key) { return key.make + (key.extended ? 128 : 0); }
@@ -40,6 +40,12 @@ KeyFeed::Hotkey KeyFeed::down(SetOneKey key, bool alt, bool repeat) {
     if (alt && !repeat && (key == enter || key == p_key || key == l_key)) {
         kept_[slot(key)] = true;
         return key == enter ? Hotkey::fullscreen : key == p_key ? Hotkey::screenshot : Hotkey::overlay;
+    }
+    // With Alt or without: Alt+F1 is no key of the program's either while the help is the host's.
+    if (help_key_ && key == f1) {
+        if (repeat) return Hotkey::none;
+        kept_[slot(key)] = true;
+        return Hotkey::help;
     }
     if (!frozen_) take(key, keyboard, true);
     return Hotkey::none;

@@ -14,7 +14,8 @@ namespace host {
 
 class KeyFeed {
 public:
-    enum class Hotkey { none, fullscreen, screenshot, overlay };  // Alt+Enter, Alt+P, Alt+L
+    // Alt+Enter, Alt+P, Alt+L, and F1 where the host has a key help (keep_help_key).
+    enum class Hotkey { none, fullscreen, screenshot, overlay, help };
 
     // Who holds a key besides the keyboard: controllers, numbered from 1. A key held by several
     // is one key to the program: its make when the first takes it, its break when the last lets go.
@@ -34,6 +35,9 @@ public:
     // While the machine is paused nothing new is taken (a key pressed then is not pressed for
     // the program), but what is let go still goes, so that nothing stays down after it.
     void freeze(bool frozen) { frozen_ = frozen; }
+    // F1 calls up the host's key help and never reaches the program; without a help it is the
+    // program's, as any key.
+    void keep_help_key(bool kept) { help_key_ = kept; }
     // Hands in the bytes gathered since the last call, in order.
     void hand_in(pc::KeySink& keys);
     bool has_bytes() const { return !pending_.empty(); }
@@ -43,6 +47,7 @@ private:
     std::array<bool, 256> kept_{};      // taken by the host
     std::vector<uint8_t> pending_;
     bool frozen_ = false;
+    bool help_key_ = false;
     void send(SetOneKey key, bool release);
     void take(SetOneKey key, int holder, bool make_again);
     void drop(SetOneKey key, int holder);

@@ -1,5 +1,6 @@
 #include "host/presenter.h"
 
+#include "host/key_help.h"
 #include "host/paused_picture.h"
 
 namespace host {
@@ -31,6 +32,11 @@ bool Presenter::show(const pc::ScreenView& screen) {
         overlaid_frame_ = frame_;
         overlay_->draw(overlaid_frame_, now);
         shown = &overlaid_frame_;
+    }
+    if (help_on_ && !help_.empty()) {
+        help_frame_ = *shown;
+        draw_key_help(help_frame_, help_);
+        shown = &help_frame_;
     }
     if (paused_) {
         paused_frame_ = *shown;

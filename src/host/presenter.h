@@ -1,11 +1,13 @@
 // What a host shows, whichever way the picture reaches the display (a window, the page's canvas):
-// the screen as pixels, converted once for each change, the overlay over it when it is on, and
-// while the machine is paused the paused picture in its place.
+// the screen as pixels, converted once for each change, the overlay over it when it is on, the key
+// help over that when called up, and while the machine is paused the paused picture in its place.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "pc/host_link.h"
 #include "host/overlay.h"
@@ -39,6 +41,13 @@ public:
         needs_present_ = true;
     }
     bool overlay_on() const { return overlay_on_; }
+    // The key help's lines (key_help.h), and whether it is shown; the next show presents it.
+    void set_help(std::vector<std::string> lines) { help_ = std::move(lines); }
+    void show_help(bool on) {
+        help_on_ = on;
+        needs_present_ = true;
+    }
+    bool help_on() const { return help_on_; }
     // Whether the screen is shown with its text cursor (a scripted page's run is compared with
     // screenshots, which have none).
     void set_cursor(bool on) { cursor_ = on; }
@@ -62,6 +71,9 @@ private:
     PixelFrame frame_{320, 200, std::vector<uint32_t>(320 * 200, 0xFF000000u)};  // black at first
     PixelFrame paused_frame_;
     PixelFrame overlaid_frame_;
+    PixelFrame help_frame_;
+    std::vector<std::string> help_;
+    bool help_on_ = false;
     std::unique_ptr<Overlay> overlay_;
     bool overlay_on_ = false;
     bool cursor_ = true;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/card_text.h"
 #include "host/dac_colour.h"
 
 namespace labels {
@@ -87,16 +88,8 @@ void outlined_small_text(PixelFrame& f, std::string_view text, int left, int top
 
 // The card's own letters, with a shadow a pixel down and right.
 void card_text(PixelFrame& f, std::string_view text, int left, int top, uint32_t colour) {
-    for (int pass = 0; pass < 2; ++pass) {
-        const int off = pass == 0 ? 1 : 0;
-        for (size_t i = 0; i < text.size(); ++i) {
-            const uint8_t* glyph = pc::glyph8x8(static_cast<uint8_t>(text[i]));
-            for (int r = 0; r < 8; ++r)
-                for (int c = 0; c < 8; ++c)
-                    if (glyph[r] & (0x80 >> c))
-                        put(f, left + static_cast<int>(i) * 8 + c + off, top + r + off, pass == 0 ? outline : colour);
-        }
-    }
+    host::draw_card_text(f, text, left + 1, top + 1, 1, outline);
+    host::draw_card_text(f, text, left, top, 1, colour);
 }
 
 constexpr int arena_side = 200;

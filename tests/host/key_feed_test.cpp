@@ -26,6 +26,7 @@ struct FeedCase {
     std::vector<Event> events;
     Bytes bytes;
     int hotkeys;  // how many of the downs the host kept as its own
+    bool help = false;  // the host has a key help on F1
 };
 
 TEST(KeyFeed, TurnsKeysIntoSetOneBytes) {
@@ -44,9 +45,15 @@ TEST(KeyFeed, TurnsKeysIntoSetOneBytes) {
           {Event::down, "Enter"}},
          {0x38, 0xB8, 0x1C}, 2},
         {"the keypad's Enter is no hotkey", {{Event::down, "KpEnter", true}}, {0xE0, 0x1C}, 0},
+        {"F1 is the program's where the host has no help", {{Event::down, "F1"}, {Event::up, "F1"}}, {0x3B, 0xBB}, 0},
+        {"with a help F1 stays with the host, its repeats and release too, with Alt or without",
+         {{Event::down, "F1"}, {Event::repeat, "F1"}, {Event::up, "F1"}, {Event::down, "LAlt", true},
+          {Event::down, "F1", true}, {Event::up, "F1"}, {Event::up, "LAlt"}, {Event::down, "F2"}},
+         {0x38, 0xB8, 0x3C}, 2, true},
     };
     for (const auto& c : cases) {
         KeyFeed feed;
+        feed.keep_help_key(c.help);
         int hotkeys = 0;
         for (const Event& e : c.events) {
             uint8_t code = 0;

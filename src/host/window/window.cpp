@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/key_feed.h"
+#include "host/key_help.h"
 #include "host/pacer.h"
 #include "host/pad_keys.h"
 #include "host/headless/png.h"
@@ -154,6 +155,10 @@ struct WindowHost::Impl final : RealTime {
         if (options.icon) set_window_icon(window, options.icon());
         if (options.overlay) presenter->set_overlay(options.overlay());
         presenter->show_overlay(own.labels);
+        // The players' keys as the key file has them, where the program has players' keys.
+        std::vector<std::string> help = key_help_lines(options.pad_keys);
+        keys.keep_help_key(!help.empty());
+        presenter->set_help(std::move(help));
         presenter->show_black();
         if (options.pad_keys.presses_anything()) {
             pad_keys.emplace(keys, options.pad_keys, own.pad_player - 1);
@@ -224,6 +229,7 @@ struct WindowHost::Impl final : RealTime {
         case KeyFeed::Hotkey::fullscreen: toggle_fullscreen(); break;
         case KeyFeed::Hotkey::screenshot: screenshot(); break;
         case KeyFeed::Hotkey::overlay: presenter->show_overlay(!presenter->overlay_on()); break;
+        case KeyFeed::Hotkey::help: presenter->show_help(!presenter->help_on()); break;
         case KeyFeed::Hotkey::none: break;
         }
     }
