@@ -16,10 +16,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Both machines send at every round, and a ping when they have sent nothing for a while, so a
-// machine that hears nothing for this long has lost the other one.
-constexpr auto silence_limit = std::chrono::seconds(4);
-constexpr auto ping_after = milliseconds(500);
 constexpr auto join_limit = std::chrono::seconds(4);
 // A connection to a waiting machine greets it within this, or is dropped: a port probe, a web
 // browser or a machine that trickles its bytes never keeps the seat from the real joiner. So
