@@ -254,7 +254,7 @@ void LockstepHost::finished(const pc::ScreenView& screen) {
     std::fflush(stderr);
     if (inner_->real_time()) {
         const std::string seconds = std::to_string(notice_time.count());
-        inner_->show_notice(notice_.of({program_ + ": " + failure_, "", "This window closes in " + seconds + " seconds, or at a key."}),
+        inner_->show_notice(notice_.of({program_ + ": " + failure_, "", inner_->what_follows_the_end(notice_time)}),
                             "closes in " + seconds + " s or at a key", notice_time);
     }
     inner_->cut_short();

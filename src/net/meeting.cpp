@@ -79,7 +79,7 @@ bool Meeting::listen(std::string& error) {
     const std::string port_text = std::to_string(listener_.port());
     waiting_ = &notice_.of({program_ + " waits for the other machine on port " + port_text + ".", "",
                             "There, start:  " + program_ + " --join THIS-MACHINE:" + port_text,
-                            "(THIS-MACHINE: this machine's name or address)", "", "Closing this window stops the wait."});
+                            "(THIS-MACHINE: this machine's name or address)", "", inner_.how_a_wait_ends()});
     for (;;) {
         Clock::time_point began;
         if (!greeted_joiner(began, error)) return false;

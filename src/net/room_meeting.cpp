@@ -32,8 +32,9 @@ bool Meeting::meet_in_room(const host::Options& options, const RoomWatcher& watc
         host::Options inner_options = options;
         inner_options.speed = settings_.speed;
         inner_started_ = inner_.start(inner_options, error);
+        inner_.offer_copy(shared);
         waiting_ = &notice_.of({program_ + " waits for the other player in a room of the relay.", "",
-                                "The link to share:", shared, "", "Closing this window stops the wait."});
+                                "The link to share:", shared, "", inner_.how_a_wait_ends()});
     };
     wait.waiting = [&](std::string& why) {
         if (!inner_started_) return why.empty();
@@ -45,6 +46,9 @@ bool Meeting::meet_in_room(const host::Options& options, const RoomWatcher& watc
     if (!enter_room(link, wait, peer_, player, error)) return false;
     if (!error.empty()) return false;  // the window could not open
     if (watcher.paired) watcher.paired(player);
+    // The link, not this machine's option, chose the seat: the host says which beside the picture
+    // too (a window's title), not only the terminal's line.
+    inner_.playing_as(player);
     listening_ = player == 1;
     if (listening_) return greet_room_joiner("the other player (through " + peer_.peer_name() + ")", watcher, error);
     const auto began = Clock::now();
