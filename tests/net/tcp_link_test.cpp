@@ -32,7 +32,7 @@ Chunk chunk_of(uint32_t n) {
 }
 
 // More than any socket's buffers hold, sender's and reader's together.
-constexpr uint32_t too_many_chunks = 64 * 1024 * 1024 / most_chunk;
+constexpr uint32_t too_many_chunks = 256 * 1024 * 1024 / most_chunk;
 
 TEST(TcpLink, AReaderThatReadsNothingIsSaidToHaveStoppedAnsweringNotToHaveClosed) {
     Pair pair;
