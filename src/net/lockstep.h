@@ -9,7 +9,6 @@
 // in real time where it keeps it, and hands in its keys, taken as this machine's seat's.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
