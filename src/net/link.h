@@ -1,62 +1,14 @@
-// The wire between the two machines: TCP on POSIX sockets, with TCP_NODELAY so that a round's
-// few bytes leave at once, non-blocking, and no SIGPIPE when the other end has gone.
+// The two machines meeting over TCP on POSIX sockets: the listening one's listener, the joining
+// one's connect; either way the connection is a TCP pipe (tcp_pipe.h).
 #pragma once
 
-#include <chrono>
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "net/address.h"
-#include "net/pipe.h"
-#include "net/protocol.h"
+#include "net/connection.h"
 
 namespace net {
-
-using Clock = std::chrono::steady_clock;
-
-// A connection to the other machine, and the messages that come over it.
-class Connection {
-    friend class Listener;
-
-public:
-    Connection() = default;
-    explicit Connection(int fd);
-    // Over another transport (a relay's WebSocket): the same frames in the pipe's bytes.
-    explicit Connection(std::unique_ptr<Pipe> pipe);
-    Connection(Connection&& other) noexcept;
-    Connection& operator=(Connection&& other) noexcept;
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    ~Connection();
-
-    bool open() const { return fd_ >= 0 || pipe_; }
-    // Sends the frame of `m`, waiting at most `patience` for room; false with the line to say.
-    bool send(const Message& m, std::string& error, std::chrono::milliseconds patience = std::chrono::seconds(4));
-    enum class Got { message, nothing, failed };
-    // The next message: one already read, else what arrives within `timeout_ms` (0: only what
-    // is there). `failed` with the line to say when the connection is gone or brought garbage.
-    Got receive(Message& out, int timeout_ms, std::string& error);
-    // When the other machine was last heard from, and this one last sent to it.
-    Clock::time_point last_heard() const { return last_heard_; }
-    Clock::time_point last_sent() const { return last_sent_; }
-    // The other end's address, numeric.
-    std::string peer_name() const;
-    void close();
-    // Says it sends no more, and reads on for at most `linger` until the other end closes too: a
-    // socket closed with bytes unread resets the connection, and the other machine would lose
-    // what it has not read yet.
-    void close_gently(std::chrono::milliseconds linger);
-
-private:
-    int fd_ = -1;
-    std::string name_;  // the other end's, when it was taken at the connection
-    std::unique_ptr<Pipe> pipe_;  // instead of the socket
-    Decoder decoder_;
-    std::vector<uint8_t> out_;
-    Clock::time_point last_heard_ = Clock::now(), last_sent_ = Clock::now();
-};
 
 // Where the listening machine waits for the joining one, on every address of the machine.
 class Listener {

@@ -9,32 +9,19 @@
 // in real time where it keeps it, and hands in its keys, taken as this machine's seat's.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/host.h"
 #include "host/program.h"
-#include "net/link.h"
+#include "net/meeting.h"
+#include "net/notice_screen.h"
 #include "net/options.h"
 #include "net/rounds.h"
 #include "net/seats.h"
-#include "net/shared_files.h"
 
 namespace net {
-
-// What a page learns of a room as it goes, to show it its own way; on the desktop the link goes
-// to stderr and, in a window, onto the waiting notice.
-struct RoomWatcher {
-    std::function<void(const std::string& link)> made;  // the link to share
-    std::function<void(int player)> paired;             // the other player is in
-    // The first player's greeting and the answer to it, in milliseconds: the round trip
-    // between the two through the relay.
-    std::function<void(double ms)> round_trip;
-    // Every whole-screen copy with its hash, for a test to compare with another run.
-    std::function<void(uint64_t copies, uint64_t hash)> copied;
-};
 
 class LockstepHost final : public host::Host {
 public:
@@ -46,8 +33,8 @@ public:
                  const LockstepOptions& own);
     ~LockstepHost() override;
     void watch_room(RoomWatcher watcher) { watcher_ = std::move(watcher); }
-    // Listens for the other machine (--host) or joins it (--join), greets it, agrees on the
-    // setup, then starts the wrapped host; false with a one-line message.
+    // Meets the other machine (meeting.h), then starts the wrapped host and the rounds; false
+    // with a one-line message.
     bool start(const host::Options& options, std::string& error) override;
     bool real_time() const override { return inner_->real_time(); }
     void cut_short() override;
@@ -61,14 +48,11 @@ public:
 private:
     std::unique_ptr<host::Host> inner_;
     pc::Settings& settings_;
-    LockstepOptions own_;
-    std::vector<std::string> file_names_;  // the shared files, in the order they go
     host::BindingsLayout seat_keys_;
     host::PadLayout pads_;
     std::string program_;
-    Listener listener_;   // the waiting machine's, kept open to turn further machines away
-    Connection peer_;
-    PrivateFolder folder_;  // the joining machine's copy of the waiting one's files
+    NoticeScreen notice_;  // the wait's and the failure's, one version after the other
+    Meeting meeting_;
     Rounds rounds_{0, 0};
     Seats seats_{{}, {}, 0};
     int64_t round_ns_ = 0;  // the machine time of a round of waiting, in real time where it is kept
@@ -83,25 +67,9 @@ private:
     pc::ScreenView screen_{};
     bool have_screen_ = false;
     Clock::time_point next_look_{};  // for a further machine that asks to join
-    std::vector<uint16_t> notice_text_;
-    std::vector<uint8_t> notice_video_;
-    std::vector<pc::RGB> notice_dac_;
-    pc::ScreenView notice_view_{};
-    bool inner_started_ = false;  // early, to show a room's waiting in a window
     RoomWatcher watcher_;
 
-    bool listen(std::vector<SharedFile>& files, std::string& error);
-    bool join(std::vector<SharedFile>& files, unsigned& delay, std::string& error);
-    bool greeted_joiner(Clock::time_point& began, std::string& error);
-    void drop(Connection& c, const std::string& why);
-    // The next message before `deadline` (else false with `late`), while the other machine is heard.
-    bool next_message(Message& m, std::string& error, Clock::time_point deadline, const std::string& late);
-    bool greet_room_joiner(const std::vector<SharedFile>& files, const std::string& who, std::string& error);
-    bool greet_host(const std::string& where, Clock::time_point began, Clock::time_point deadline,
-                    std::vector<SharedFile>& files, unsigned& delay, std::string& error);
-    // --room (room_meeting.cpp): through a relay, either side by the link.
-    bool meet_in_room(const host::Options& options, bool& listening, std::vector<SharedFile>& files, unsigned& delay,
-                      std::string& error);
+    Connection& peer() { return meeting_.peer(); }
     void take_keys(const pc::BusPoint& at);
     void play_round(const pc::BusPoint& at, bool waiting, pc::KeySink& keys);
     void wait_for_theirs(const pc::BusPoint& at);
@@ -110,9 +78,6 @@ private:
     void pass_real_time(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns);
     int64_t wait_for_key(const pc::BusPoint& at);
     [[noreturn]] void fail(const std::string& line);
-    const pc::ScreenView& notice(const std::vector<std::string>& lines);
-    const pc::ScreenView* waiting_ = nullptr;  // the notice while this machine waits
-    uint64_t notice_version_ = 0;
 };
 
 // Whether the options ask for a lockstep, and the host that plays it around `inner`.

@@ -1,5 +1,5 @@
-// The byte stream under the lockstep's frames when it is not a socket of our own: the frames go
-// into it and come out of it as they are, in order, whatever carries them.
+// The byte stream under the lockstep's frames: the frames go into it and come out of it as they
+// are, in order, whatever carries them (a TCP socket of our own, a relay's WebSocket).
 #pragma once
 
 #include <chrono>

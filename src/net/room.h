@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "net/link.h"
+#include "net/connection.h"
 #include "net/room_link.h"
 
 namespace net {

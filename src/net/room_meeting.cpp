@@ -3,7 +3,8 @@
 // one that names a room joins it. The handshake that follows is the same as over TCP.
 #include <cstdio>
 
-#include "net/lockstep.h"
+#include "net/handshake.h"
+#include "net/meeting.h"
 #include "net/room.h"
 
 namespace net {
@@ -14,41 +15,63 @@ constexpr auto answer_limit = std::chrono::seconds(4);
 
 }  // namespace
 
-bool LockstepHost::meet_in_room(const host::Options& options, bool& listening, std::vector<SharedFile>& files,
-                                unsigned& delay, std::string& error) {
+bool Meeting::meet_in_room(const host::Options& options, const RoomWatcher& watcher, std::string& error) {
     RoomLink link;
     if (!parse_room_link(own_.address, link, error)) return false;
     const bool making = link.room.empty();
     if (own_.delay && !making)
         return error = "--delay is the first player's to choose: it needs a link that names no room", false;
-    if (making && !read_shared_files(settings_.drive, file_names_, files, error)) return false;
+    if (making && !read_shared_files(settings_.drive, file_names_, files_, error)) return false;
 
     RoomWait wait;
     wait.made = [&](const std::string& shared) {
         std::fprintf(stderr, "%s: waiting for the other player; the link to share: %s\n", program_.c_str(), shared.c_str());
-        if (watcher_.made) watcher_.made(shared);
+        if (watcher.made) watcher.made(shared);
         // In a window the wait is shown, with the link, until the other player comes.
-        if (!inner_->real_time()) return;
+        if (!inner_.real_time()) return;
         host::Options inner_options = options;
         inner_options.speed = settings_.speed;
-        inner_started_ = inner_->start(inner_options, error);
-        waiting_ = &notice({program_ + " waits for the other player in a room of the relay.", "",
-                            "The link to share:", shared, "", "Closing this window stops the wait."});
+        inner_started_ = inner_.start(inner_options, error);
+        inner_.offer_copy(shared);
+        waiting_ = &notice_.of({program_ + " waits for the other player in a room of the relay.", "",
+                                "The link to share:", shared, "", inner_.how_a_wait_ends()});
     };
     wait.waiting = [&](std::string& why) {
         if (!inner_started_) return why.empty();
-        const auto shown = inner_->show_notice(*waiting_, "waiting for the other player", std::chrono::milliseconds(0));
+        const auto shown = inner_.show_notice(*waiting_, "waiting for the other player", std::chrono::milliseconds(0));
         if (shown == host::Host::NoticeEnd::closed) return why.clear(), false;  // the player's choice
         return true;
     };
     int player = 0;
     if (!enter_room(link, wait, peer_, player, error)) return false;
     if (!error.empty()) return false;  // the window could not open
-    if (watcher_.paired) watcher_.paired(player);
-    listening = player == 1;
-    if (listening) return greet_room_joiner(files, "the other player (through " + peer_.peer_name() + ")", error);
+    if (watcher.paired) watcher.paired(player);
+    // The link, not this machine's option, chose the seat: the host says which beside the picture
+    // too (a window's title), not only the terminal's line.
+    inner_.playing_as(player);
+    listening_ = player == 1;
+    if (listening_) return greet_room_joiner("the other player (through " + peer_.peer_name() + ")", watcher, error);
     const auto began = Clock::now();
-    return greet_host("the room", began, began + answer_limit, files, delay, error);
+    return greet_host("the room", began, began + answer_limit, error);
+}
+
+// In a room the relay has already paired the two: the one connection is the joiner's, and the
+// handshake has the same time as over TCP.
+bool Meeting::greet_room_joiner(const std::string& who, const RoomWatcher& watcher, std::string& error) {
+    const auto began = Clock::now();
+    const auto deadline = began + handshake_limit;
+    const std::string late =
+        "the other player did not greet this machine within " + std::to_string(handshake_limit.count()) + " s";
+    const Hello mine = hello_of(Role::listen, program_);
+    Message m;
+    if (!peer_.send(mine, error) || !next_message(m, error, deadline, late)) return false;
+    if (watcher.round_trip) watcher.round_trip(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
+    const auto* theirs = std::get_if<Hello>(&m);
+    if (!theirs) return error = "the machine that joined did not greet this one", false;
+    if (!agree(mine, *theirs, error)) return false;
+    if (!send_welcome(began, error)) return false;
+    std::fprintf(stderr, "%s: %s joined; this machine plays player 1\n", program_.c_str(), who.c_str());
+    return true;
 }
 
 }  // namespace net

@@ -37,6 +37,12 @@ public:
     // The page's canvas keeps what a run showed last, so a notice needs no time of its own: it is
     // drawn, stays until the next copy or for good, and the browser gets its turn meanwhile.
     NoticeEnd show_notice(const pc::ScreenView& screen, const std::string& note, std::chrono::milliseconds longest) override;
+    // The page's words on a notice, not a window's: its Stop waiting ends a wait, and once a run
+    // has ended the launcher is back at once, the notice kept on the canvas beside it.
+    std::string how_a_wait_ends() const override { return "Stop waiting ends the wait."; }
+    std::string what_follows_the_end(std::chrono::seconds) const override {
+        return "The launcher is back; this screen stays until the next game.";
+    }
     void diagnostic(const std::string& line) override;
 
     // A key of the page: 0 when the machine's keyboard has no such key, 1 when it went to the

@@ -29,7 +29,9 @@ using support::zorvane;
 // Starts when asked and keeps what it was given; hands in no key and waits for nothing.
 struct StartedHost final : host::Host {
     std::optional<host::Options>& started;
-    explicit StartedHost(std::optional<host::Options>& s) : started(s) {}
+    int& player;  // as the lockstep said it, where it does
+    StartedHost(std::optional<host::Options>& s, int& p) : started(s), player(p) {}
+    void playing_as(int p) override { player = p; }
     bool start(const host::Options& options, std::string&) override {
         started = options;
         return true;
@@ -104,13 +106,16 @@ TEST_P(JoinerPads, PressTheKeysOfTheWaitingMachinesBindings) {
     options.program = game.name;
     options.pad_keys = own_keys;
     std::optional<host::Options> started;
+    int player = 0;
     {
-        net::LockstepHost joiner(std::make_unique<StartedHost>(started), settings, game, own);
+        net::LockstepHost joiner(std::make_unique<StartedHost>(started, player), settings, game, own);
         std::string error;
         ASSERT_TRUE(joiner.start(options, error)) << error << "\n" << waiting.err();
     }
     ASSERT_TRUE(started.has_value());
     EXPECT_EQ(pressed(started->pad_keys), pressed(waiting_keys));
+    // In a room the link, not the option, made it player 2: its host is told, to say so.
+    EXPECT_EQ(player, meeting.through_relay ? 2 : 0);
     // Gone before a round, the joiner ends the waiting machine's run.
     EXPECT_NE(waiting.wait(10), Process::still_running) << waiting.err();
 }

@@ -15,6 +15,7 @@
 // Xlib's names come last.
 #include "support/window_picture.h"
 #include "support/run_folder.h"
+#include "support/x_clipboard.h"
 
 namespace {
 
@@ -84,9 +85,9 @@ struct RoomWindows : ::testing::Test {
     }
 };
 
-// The window says what it waits for and the link to share, as its standard error does; a key
-// does not end the wait, closing the window does, and that is no failure. The room goes with it:
-// a friend who comes later is told so at once.
+// The window says what it waits for and the link to share, as its standard error does, and Ctrl+C
+// puts the link on the clipboard; a key does not end the wait, closing the window does, and that
+// is no failure. The room goes with it: a friend who comes later is told so at once.
 TEST_F(RoomWindows, TheWindowShowsTheLinkAndClosingItEndsTheWait) {
     xvfb::Windowed first(display, {zorvane(), "--room", relay_link()}, first_dir.path);
     ASSERT_TRUE(first.focus("zorvane - waiting for the other player")) << first.err();
@@ -99,6 +100,11 @@ TEST_F(RoomWindows, TheWindowShowsTheLinkAndClosingItEndsTheWait) {
     EXPECT_NE(std::find(rows.begin(), rows.end(), "  Closing this window stops the wait."), rows.end()) << xvfb::joined(rows);
 
     first.keys("key space");
+    EXPECT_EQ(xvfb::clipboard_text(display.name()), "") << "on the clipboard before Ctrl+C";
+    first.keys("key ctrl+c");
+    std::string copied;
+    for (int i = 0; i < 100 && copied != link; ++i, pause_ms(50)) copied = xvfb::clipboard_text(display.name());
+    EXPECT_EQ(copied, link);
     pause_ms(300);
     EXPECT_FALSE(first.exited()) << "a key ended the wait: " << first.err();
     ASSERT_TRUE(xvfb::close_window(display.name(), first.window_id()));
@@ -130,10 +136,12 @@ TEST_F(RoomWindows, TheRelayGoneMidMatchIsSaidInTheWindowBeforeItCloses) {
     support::Process second({zorvane(), "--headless", "--room", link, "--input", (work / "second.txt").string()},
                             second_dir.path, work / "second.out", work / "second.err", {{"TMPDIR", (work / "tmp").string()}});
     ASSERT_NE(second.err_once("plays player 2", 10).find("plays player 2"), std::string::npos) << second.err();
+    // Once the other has joined, the window's own title, and which player this machine plays.
     std::string own_title;
-    for (int i = 0; i < 100 && own_title.find_first_of("0123456789") != 0; ++i, pause_ms(50))
-        own_title = display.run("xdotool search --name '^zorvane$'");
-    ASSERT_EQ(own_title.find_first_of("0123456789"), 0u) << "the window's own title once the other has joined: " << first.err();
+    const std::string window = std::to_string(first.window_id());
+    for (int i = 0; i < 100 && own_title != "Zorvane - player 1\n"; ++i, pause_ms(50))
+        own_title = display.run("xdotool getwindowname " + window);
+    ASSERT_EQ(own_title, "Zorvane - player 1\n") << first.err();
     pause_ms(1500);  // into the match
     ASSERT_FALSE(first.exited()) << first.err();
     ASSERT_TRUE(second.running()) << second.err();

@@ -94,6 +94,8 @@ struct WindowHost::Impl final : RealTime {
     WindowOptions own;  // the window's own options
     std::string program;
     std::string title;
+    std::string player_note;  // " - player N" after it, in a lockstep
+    std::string copyable;     // what Ctrl+C puts on the clipboard while a notice shows
     bool sdl_started = false;
     SDL_Window* window = nullptr;
 
@@ -124,6 +126,9 @@ struct WindowHost::Impl final : RealTime {
         if (sdl_started) SDL_Quit();
     }
 
+    // The title while the run's own screen shows; a notice's goes after the program's alone.
+    std::string own_title() const { return title + player_note; }
+
     Clock::time_point run_now() const { return Clock::now() - paused_total; }
     // How the window keeps real time, for the wait every such host shares.
     Clock::time_point now() const override { return run_now(); }
@@ -148,7 +153,7 @@ struct WindowHost::Impl final : RealTime {
         const int scale = own.scale > 0 ? std::min(own.scale, largest_forced_scale) : starting_scale();
         Uint32 flags = SDL_WINDOW_RESIZABLE;
         if (own.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+        window = SDL_CreateWindow(own_title().c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                   picture_unit_width * scale, picture_unit_height * scale, flags);
         if (!window) return fail();
         if (!open_presenter(error)) return false;
@@ -382,6 +387,7 @@ struct WindowHost::Impl final : RealTime {
                 switch (e.type) {
                 case SDL_QUIT: return NoticeEnd::closed;
                 case SDL_KEYDOWN:
+                    if (copied(e.key)) break;
                     if (!e.key.repeat) return NoticeEnd::key;
                     break;
                 case SDL_WINDOWEVENT:
@@ -398,12 +404,21 @@ struct WindowHost::Impl final : RealTime {
         }
     }
 
-    // The run's own screen takes the notice's place: the title goes back to the program's.
+    // Ctrl+C, with something to copy: it goes on the clipboard, and the notice takes it for no key.
+    bool copied(const SDL_KeyboardEvent& e) const {
+        if (copyable.empty() || e.keysym.sym != SDLK_c || (e.keysym.mod & KMOD_CTRL) == 0) return false;
+        if (!e.repeat) SDL_SetClipboardText(copyable.c_str());
+        return true;
+    }
+
+    // The run's own screen takes the notice's place: the title goes back to the program's, and
+    // what the notice offered to copy goes with it.
     void notice_gone() {
         if (notice_note.empty()) return;
         notice_note.clear();
         notice_text.clear();
-        SDL_SetWindowTitle(window, title.c_str());
+        copyable.clear();
+        SDL_SetWindowTitle(window, own_title().c_str());
         presenter->forget();
     }
 
@@ -502,6 +517,23 @@ void WindowHost::diagnostic(const std::string& line) {
 Host::NoticeEnd WindowHost::show_notice(const pc::ScreenView& screen, const std::string& note, milliseconds longest) {
     return impl_->notice(screen, note, longest);
 }
+
+std::string WindowHost::how_a_wait_ends() const { return "Closing this window stops the wait."; }
+
+std::string WindowHost::what_follows_the_end(std::chrono::seconds longest) const {
+    return "This window closes in " + std::to_string(longest.count()) + " seconds, or at a key.";
+}
+
+// A hyphen as in the window's other titles: SDL leaves an X11 window's title as it was when the
+// new one has a character the C locale lacks (an em dash).
+void WindowHost::playing_as(int player) {
+    Impl& m = *impl_;
+    m.player_note = " - player " + std::to_string(player);
+    // Under a notice it waits for the run's own screen.
+    if (m.window && m.notice_note.empty()) SDL_SetWindowTitle(m.window, m.own_title().c_str());
+}
+
+void WindowHost::offer_copy(const std::string& text) { impl_->copyable = text; }
 
 void WindowHost::finished(const pc::ScreenView& screen) {
     Impl& m = *impl_;

@@ -29,6 +29,10 @@ public:
     void screen_changed(const pc::ScreenView& screen) override;
     void finished(const pc::ScreenView& screen) override;
     NoticeEnd show_notice(const pc::ScreenView& screen, const std::string& note, std::chrono::milliseconds longest) override;
+    std::string how_a_wait_ends() const override;
+    std::string what_follows_the_end(std::chrono::seconds longest) const override;
+    void playing_as(int player) override;
+    void offer_copy(const std::string& text) override;
     void diagnostic(const std::string& line) override;
 
 private:
