@@ -18,7 +18,9 @@
 #include "host/options.h"
 #include "host/run_control.h"
 #include "net/lockstep.h"
+#include "net/protocol.h"
 #include "net/room_link.h"
+#include "web/browser_keys.h"
 #include "web/web_host.h"
 
 namespace {
@@ -236,6 +238,36 @@ EMSCRIPTEN_KEEPALIVE void zrv_touch(int make, int down) {
 // The page's Stop waiting, while a room waits for the other player: the game ends, status 0.
 EMSCRIPTEN_KEEPALIVE void zrv_close_wait() {
     if (running) running->close_wait();
+}
+
+// What the page shows or works out that belongs to this side, as one JSON object, so that the
+// page copies none of it: the names of the key file's make codes, the game's own keys (Space
+// starts a match, Esc ends it, X quits the title), a room's default input delay and the time
+// of one copy at the machine's pace. The text lives as long as the module.
+EMSCRIPTEN_KEEPALIVE const char* zrv_page_facts() {
+    static const std::string facts = [] {
+        std::string json = "{\"keyNames\":{";
+        const char* comma = "";
+        for (int make = 1; make < 0x80; ++make) {
+            const std::string name = web::key_file_name(static_cast<uint8_t>(make));
+            if (name.empty()) continue;
+            json += comma + ('"' + std::to_string(make) + "\":\"");
+            for (char c : name) {
+                if (c == '"' || c == '\\') json += '\\';
+                json += c;
+            }
+            json += '"';
+            comma = ",";
+        }
+        const host::PadLayout& game = app::zorvane_program.pads;
+        char rest[200];
+        std::snprintf(rest, sizeof rest,
+                      "},\"gameKeys\":{\"start\":%d,\"end\":%d,\"quit\":%d},\"defaultDelay\":%u,\"copyMs\":%.17g}",
+                      game.start.make, game.back.make, host::key_spelt("X").make, net::default_delay,
+                      1000.0 / host::Options{}.speed);
+        return json + rest;
+    }();
+    return facts.c_str();
 }
 
 // The page lost the keyboard: every held key is let go.

@@ -1,0 +1,35 @@
+// What the page says in words: its status lines, the hint under the picture for the program
+// running, and the lines the programs write to standard error, which are for the player as on
+// a terminal.
+import { $, touchDevice } from './session.js';
+
+export function say(element, text, failed = false) {
+  element.textContent = text;
+  element.classList.toggle('failed', failed);
+}
+
+const hints = {
+  zorvane: touchDevice ? '' : 'Space starts a match, Esc ends it, X on the title quits.',
+  zrvsetup: `${touchDevice ? 'Keys needs a keyboard. ' : ''}Press each key it asks for: player 1’s five, then player 2’s.`,
+  zrvintro: touchDevice ? 'A tap skips the intro.' : 'Any key skips the intro.',
+};
+
+// The hint for a run (null: none runs). A scripted run needs none, nor the whole intro.
+export function showHint(run) {
+  const hint = $('hint');
+  const program = run?.program ?? '';
+  hint.hidden = !hints[program] || run?.scripted || (program === 'zrvintro' && !run.skippable);
+  hint.textContent = hints[program] ?? '';
+}
+
+export function clearStderr() {
+  $('stderr').textContent = '';
+  $('stderr-box').hidden = true;
+}
+
+export function addStderr(line) {
+  const text = $('stderr');
+  text.textContent += `${line}\n`;
+  $('stderr-box').hidden = false;
+  text.scrollTop = text.scrollHeight;
+}
