@@ -14,12 +14,13 @@ let scriptKeys = null;  // the key file of this page load's scripted runs
 const storedKeys = keyStore.load();
 
 // The key file: each player's five keys in this order, player 1's first.
+// `touch`: its touch control's label, `kind` the control's look.
 export const actions = [
-  { name: 'turbo', what: 'turbo on / off', touch: 'Turbo' },
-  { name: 'left', what: 'turn left', touch: '◀' },
-  { name: 'right', what: 'turn right', touch: '▶' },
-  { name: 'charge', what: 'charge a shell', touch: 'Charge' },
-  { name: 'fire', what: 'fire, or burst it', touch: 'Fire' },
+  { name: 'turbo', what: 'turbo on / off', touch: 'Turbo', kind: 'turbo' },
+  { name: 'left', what: 'turn left', touch: '◀', kind: 'turn' },
+  { name: 'right', what: 'turn right', touch: '▶', kind: 'turn' },
+  { name: 'charge', what: 'charge a shell', touch: 'Charge', kind: 'charge' },
+  { name: 'fire', what: 'fire, or burst it', touch: 'Fire', kind: 'fire' },
 ];
 
 export const keyName = (code) => code === 0 ? 'none'

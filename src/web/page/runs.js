@@ -21,17 +21,20 @@ export function stopped(why) {
   say($('status'), `${why} Reloading the page starts it again.`, true);
 }
 
+const smallScreen = () => Math.min(window.innerWidth, window.innerHeight) < 600;
+
 // The seats people play with the touch controls; one on a phone.
 function touchSeats(against) {
-  const phone = Math.min(window.innerWidth, window.innerHeight) < 600;
   if (against) return [3 - against.seat];
-  return phone ? [1] : [1, 2];
+  return smallScreen() ? [1] : [1, 2];
 }
 
 export function layOut() {
   const body = document.body;
   const { running, current } = session;
   body.classList.toggle('portrait', window.innerHeight > window.innerWidth);
+  // A phone has no keyboard to speak of: the keys' table and Keys give way to a word on it.
+  body.classList.toggle('phone', touchDevice && smallScreen());
   body.classList.toggle('running', running);
   const pads = running && touchDevice && current?.program === 'zorvane' && !current.scripted;
   body.classList.toggle('pads-on', pads);

@@ -35,12 +35,14 @@ function fingerUp(event) {
   if (![...fingers.values()].includes(button)) button.classList.remove('pressed');
 }
 
-function button(label, code, kind, title) {
+// `name`: what the button does, for a screen reader, where its label is a sign ("◀").
+function button(label, code, kind, title, name = '') {
   const element = document.createElement('button');
   element.type = 'button';
   element.className = `pad ${kind}`;
   element.textContent = label;
   element.title = title;
+  if (name) element.setAttribute('aria-label', name);
   element.dataset.code = String(code);
   element.tabIndex = -1;  // a key pressed on the keyboard must never press these
   element.addEventListener('pointerdown', (event) => {
@@ -66,13 +68,14 @@ function group(kind, ...buttons) {
   return element;
 }
 
-const steer = (keys, player) => group('steer',
-  button(actions[1].touch, keys.left, 'turn', `player ${player}: turn left`),
-  button(actions[2].touch, keys.right, 'turn', `player ${player}: turn right`));
-const act = (keys, player) => group('act',
-  button('Fire', keys.fire, 'fire', `player ${player}: fire, or burst the shell`),
-  button('Charge', keys.charge, 'charge', `player ${player}: charge a shell`),
-  button('Turbo', keys.turbo, 'turbo', `player ${player}: turbo on / off`));
+// A seat's buttons say what they do; with two seats on the screen, whose they are too.
+const seatButton = (action, keys, player, alone, what = action.what) => button(action.touch, keys[action.name],
+  action.kind, `player ${player}: ${what}`, alone ? what : `player ${player}: ${what}`);
+const steer = (keys, player, alone) => group('steer',
+  seatButton(actions[1], keys, player, alone), seatButton(actions[2], keys, player, alone));
+const act = (keys, player, alone) => group('act',
+  seatButton(actions[4], keys, player, alone, 'fire, or burst the shell'),
+  seatButton(actions[3], keys, player, alone), seatButton(actions[0], keys, player, alone));
 const game = (...which) => group('game', ...which.map((w) => ({
   start: () => button('Start', facts.gameKeys.start, 'key', 'Space: starts a match on the title'),
   end: () => button('End match', facts.gameKeys.end, 'key', 'Esc: ends the match'),
@@ -93,8 +96,8 @@ export const touch = {
     const left = $('pad-left'), right = $('pad-right');
     if (seats.length === 1) {
       const keys = playerKeys(file, seats[0]);
-      left.replaceChildren(game('end', 'quit'), steer(keys, seats[0]));
-      right.replaceChildren(game('start'), act(keys, seats[0]));
+      left.replaceChildren(game('end', 'quit'), steer(keys, seats[0], true));
+      right.replaceChildren(game('start'), act(keys, seats[0], true));
     } else {
       const one = playerKeys(file, 1), two = playerKeys(file, 2);
       left.replaceChildren(label('player 1'), game('start', 'end'), steer(one, 1), act(one, 1));
