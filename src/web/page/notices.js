@@ -22,6 +22,11 @@ export function showHint(run) {
   hint.textContent = hints[program] ?? '';
 }
 
+// What a match's end means for the player, for a screen reader (an ARIA live region).
+export function announce(text) {
+  $('match-news').textContent = text;
+}
+
 export function clearStderr() {
   $('stderr').textContent = '';
   $('stderr-box').hidden = true;

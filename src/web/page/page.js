@@ -4,7 +4,7 @@
 // loaded here once the hooks it calls are in place.
 import './keyboard.js';
 import { takeStoredKeys } from './keys.js';
-import { enableLauncher } from './launcher.js';
+import { enableLauncher, matchWon } from './launcher.js';
 import { addStderr, say } from './notices.js';
 import { programRequested, startRequested } from './requested.js';
 import { joinRequestedRoom, offerOnline, roomNews } from './rooms.js';
@@ -48,6 +48,7 @@ window.Module = {
   zrvDraw: draw,
   zrvCopied: (copies) => { if (!takingTitle()) state.copies = copies; },
   zrvStderr: addStderr,
+  zrvMatchWon: matchWon,
   ...roomNews,
   onRuntimeInitialized: () => {
     ready().catch((error) => stopped(`The page could not start the machine: ${error?.message ?? error}.`));
