@@ -7,9 +7,9 @@ import { beginRuns, endRuns, startRun, stopped } from './runs.js';
 import { focusCanvas } from './screen.js';
 import { $, facts, session, state } from './session.js';
 
-// What a test reads of a room: the link, this page's player, the round trips measured, and
-// every copy's screen hash while the game ran.
-const room = { link: '', player: 0, relayRoundTrip: null, roundTrip: null, copies: [], hashes: [] };
+// What a test reads of a room: whether the site has a relay (null until it is known), the link,
+// this page's player, the round trips measured, and every copy's screen hash while the game ran.
+const room = { relay: null, link: '', player: 0, relayRoundTrip: null, roundTrip: null, copies: [], hashes: [] };
 state.room = room;
 let stoppingWait = false;  // the player asked to stop the room's wait
 
@@ -71,9 +71,27 @@ async function measureRelay() {
   return times[2];
 }
 
+// A relay answers GET /healthz on its own address with "ok"; a static host of the site, or a
+// folder opened from the disk, has none to make a room on.
+async function relayHere() {
+  if (!location.protocol.startsWith('http')) return false;
+  try {
+    const response = await fetch(`${location.origin}/healthz`, { cache: 'no-store', signal: AbortSignal.timeout(5000) });
+    return response.ok && (await response.text()).trim() === 'ok';
+  } catch {
+    return false;
+  }
+}
+
+// Play a friend online, where the site has a relay, with the delay its round trip suggests.
 export async function offerOnline() {
   offerDelays(facts.defaultDelay);
-  if (!location.protocol.startsWith('http')) return;
+  room.relay = await relayHere();
+  $('online-choice').hidden = !room.relay;
+  if (!room.relay) {
+    $('room-relay-trip').textContent = 'Play a friend online needs the game\'s relay, and this site has none.';
+    return;
+  }
   const ms = await measureRelay();
   if (ms === null) return;
   room.relayRoundTrip = ms;
