@@ -2,6 +2,7 @@
 // (or, for a scripted run, this page load's copy), and their names as the launcher lists them.
 import { keyStore } from './key_store.js';
 import { say } from './notices.js';
+import { fit } from './screen.js';
 import { $, facts, session } from './session.js';
 
 const keysFile = '/keys/zorvane.kbd';
@@ -43,9 +44,9 @@ export function playerKeys(file, player) {
   return keys;
 }
 
-export function listKeys() {
-  const file = keyFile();
-  const rows = actions.map((action) => {
+// The table's rows: each action, and its key for each player, by name.
+function keyRows(file) {
+  return actions.map((action) => {
     const row = document.createElement('tr');
     const cells = [action.what, ...[1, 2].map((player) => keyName(playerKeys(file, player)[action.name]))];
     cells.forEach((text, i) => {
@@ -55,8 +56,32 @@ export function listKeys() {
     });
     return row;
   });
-  $('key-list').querySelector('tbody').replaceChildren(...rows);
 }
+
+export function listKeys() {
+  $('key-list').querySelector('tbody').replaceChildren(...keyRows(keyFile()));
+}
+
+// Key help beside the picture: the keys of the file the run plays with, called up by its button.
+const keyHelp = $('key-help-button');
+
+// A run may play with other keys than the one before (after Keys): the help shows its own.
+export function refreshKeyHelp() {
+  if (!$('key-help').hidden) showKeyHelp(true);
+}
+
+function showKeyHelp(shown) {
+  if (shown) $('key-help').querySelector('tbody').replaceChildren(...keyRows(keyFile()));
+  $('key-help').hidden = !shown;
+  document.body.classList.toggle('key-help-on', shown);
+  keyHelp.setAttribute('aria-expanded', String(shown));
+  fit();  // the picture makes room at once, not a frame later
+}
+keyHelp.addEventListener('click', () => {
+  showKeyHelp(keyHelp.getAttribute('aria-expanded') !== 'true');
+  // The keys are the game's again at once: Space must not press this button.
+  if (session.running) $('screen').focus({ preventScroll: true });
+});
 
 function describeKeys() {
   say($('keys-note'), ownKeys ? 'Play uses your own keys (Reset keys brings the defaults back).'

@@ -3,7 +3,7 @@
 // choices (the room's game is rooms.js's, on the same steps).
 import { pollPadsSoon } from './gamepads.js';
 import { holdOverKeys } from './keyboard.js';
-import { keepNewKeys, putKeysInPlace } from './keys.js';
+import { keepNewKeys, putKeysInPlace, refreshKeyHelp } from './keys.js';
 import { enableLauncher, showLabels } from './launcher.js';
 import { clearStderr, say, showHint } from './notices.js';
 import {
@@ -73,6 +73,7 @@ export function startRun(run) {
   pollPadsSoon();
   focusCanvas();
   putKeysInPlace(run.scripted);
+  refreshKeyHelp();
 }
 
 export function endRuns() {
