@@ -27,12 +27,19 @@ export function announce(text) {
   $('match-news').textContent = text;
 }
 
+let lastLine = '';  // the last line the programs wrote since the box was cleared
+
+// What the program said last, without its name in front ("zorvane: ..."), or "".
+export const lastStderr = () => lastLine.replace(/^[a-z]+: /, '');
+
 export function clearStderr() {
   $('stderr').textContent = '';
   $('stderr-box').hidden = true;
+  lastLine = '';
 }
 
 export function addStderr(line) {
+  if (line.trim() !== '') lastLine = line;
   const text = $('stderr');
   text.textContent += `${line}\n`;
   $('stderr-box').hidden = false;

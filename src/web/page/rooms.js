@@ -2,7 +2,7 @@
 // what the room is doing, the input delay offered from a round trip to the site, and the game
 // through the room.
 import { showLabels } from './launcher.js';
-import { say } from './notices.js';
+import { lastStderr, say } from './notices.js';
 import { beginRuns, endRuns, startRun, stopped } from './runs.js';
 import { focusCanvas } from './screen.js';
 import { $, facts, session, state } from './session.js';
@@ -163,9 +163,12 @@ async function launchRoom(link, delay) {
   shareLink(false);
   if (status === 0 && stoppingWait && room.player === 0) {
     showRoom('You stopped waiting: the room is closed, and its link joins no one.');
+  } else if (status === 0) {
+    showRoom('The game with your friend has ended.');
   } else {
-    showRoom(status === 0 ? 'The game with your friend has ended.' : 'The game with your friend has ended: see what the program said.',
-      status !== 0);
+    // Why, as the game says it: the relay gone quiet, the connection closed, the room refused.
+    const why = lastStderr().replace(/\.$/, '');
+    showRoom(why ? `The game with your friend has ended: ${why}.` : 'The game with your friend has ended: see what the program said.', true);
   }
   Object.assign(state, { status, ended: true });
   $('online').focus({ preventScroll: true });
