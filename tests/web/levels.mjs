@@ -82,6 +82,7 @@ export const cases = [
         // What the module's watch of the screen reports as a match ends, the computer in seat 2;
         // no match is played meanwhile, which could end otherwise.
         await page.evaluate((player) => window.Module.zrvMatchWon(player), winner);
+        await waitForState(page, 'the news', () => document.getElementById('match-news').textContent !== '', 5000);
         const heard = await news(page);
         check(heard.text === said, `player ${winner} winning at ${level}: the page said "${heard.text}"`);
         await quitToLauncher(page);
@@ -91,6 +92,7 @@ export const cases = [
       // Two players: nobody is "you".
       await playToTitle(page, '#play-two');
       await page.evaluate(() => window.Module.zrvMatchWon(1));
+      await page.waitForTimeout(500);
       check((await news(page)).text === '', 'a game of two players was said to be won against the computer');
     },
   },

@@ -3,7 +3,7 @@
 import { resetKeys } from './keys.js';
 import { announce } from './notices.js';
 import { launch } from './runs.js';
-import { $, remembered, session, state } from './session.js';
+import { $, remembered, session } from './session.js';
 
 export function enableLauncher(enabled) {
   for (const control of $('launcher').querySelectorAll('button, select, input')) control.disabled = !enabled;
@@ -34,7 +34,6 @@ export function matchWon(player) {
   if (!against || session.current.online) return;
   const won = player !== against.seat;
   lastMatch = { won, level: against.level };
-  state.lastMatch = lastMatch;
   announce(won ? 'You win' : 'The computer wins');
 }
 

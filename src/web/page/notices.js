@@ -22,9 +22,14 @@ export function showHint(run) {
   hint.textContent = hints[program] ?? '';
 }
 
-// What a match's end means for the player, for a screen reader (an ARIA live region).
+// What a match's end means for the player, for a screen reader (an ARIA live region). The region
+// is emptied first and filled a moment later, so that a second loss in a row is said again.
+let announcing = null;
 export function announce(text) {
-  $('match-news').textContent = text;
+  const region = $('match-news');
+  clearTimeout(announcing);
+  region.textContent = '';
+  if (text) announcing = setTimeout(() => { region.textContent = text; }, 100);
 }
 
 let lastLine = '';  // the last line the programs wrote since the box was cleared
