@@ -70,11 +70,12 @@ export const cases = [
     async run(env) {
       const page = await env.newPage();
       await openLauncher(page, env.url('index.html'));
+      const levels = await page.evaluate(() => [...document.getElementById('level').options].map((o) => o.value));
       const results = [
         { level: 'normal', winner: 1, said: 'You win', offered: 'Up to hard' },
         { level: 'normal', winner: 2, said: 'The computer wins', offered: 'Down to easy' },
-        { level: 'hard', winner: 1, said: 'You win', offered: null },
-        { level: 'easy', winner: 2, said: 'The computer wins', offered: null },
+        { level: levels.at(-1), winner: 1, said: 'You win', offered: null },
+        { level: levels[0], winner: 2, said: 'The computer wins', offered: null },
       ];
       for (const { level, winner, said, offered } of results) {
         await page.selectOption('#level', level);
