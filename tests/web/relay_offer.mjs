@@ -47,3 +47,28 @@ export const cases = [
     }
   },
 }));
+
+// A relay sends the page this Content-Security-Policy: the page's own files only, no inline
+// script and no eval, connections to its own origin.
+const policy = "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self' data:; "
+  + "connect-src 'self'; manifest-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+
+cases.push({
+  name: 'the page under a relay\'s Content-Security-Policy: its modules load, the machine runs, and nothing is refused',
+  timeout: 60000,
+  async run(env) {
+    const site = await serve({ '/': env.site }, 0, { headers: { 'Content-Security-Policy': policy } });
+    env.cleanup(() => site.close());
+    const page = await env.newPage(() => {
+      window.refused = [];
+      document.addEventListener('securitypolicyviolation', (e) => window.refused.push(`${e.violatedDirective} ${e.blockedURI}`));
+    });
+    await page.goto(new URL('index.html', site.url).href);
+    await waitForState(page, 'the launcher', () => window.zorvane.ended && !document.getElementById('play').disabled, 30000);
+    await waitForState(page, 'the relay looked for', () => window.zorvane.room.relay !== null, 10000);
+    await page.click('#intro');
+    await waitForState(page, 'the intro under way', () => window.zorvane.program === 'zrvintro' && window.zorvane.copies >= 5);
+    const refused = await page.evaluate(() => window.refused);
+    check(refused.length === 0, `the policy refused ${refused.join(', ')}`);
+  },
+});
