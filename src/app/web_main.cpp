@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -19,7 +20,11 @@
 #include "host/options.h"
 #include "host/run_control.h"
 #include "net/lockstep.h"
+#include "net/protocol.h"
 #include "net/room_link.h"
+#include "sight/scene.h"
+#include "sight/screen_kind.h"
+#include "web/browser_keys.h"
 #include "web/web_host.h"
 
 namespace {
@@ -40,6 +45,58 @@ EM_JS(void, zrv_page_room_paired, (int player), { if (Module.zrvRoomPaired) Modu
 EM_JS(void, zrv_page_room_round_trip, (double ms), { if (Module.zrvRoomRoundTrip) Module.zrvRoomRoundTrip(ms); });
 EM_JS(void, zrv_page_room_copy, (double copies, const char* hash),
       { if (Module.zrvRoomCopy) Module.zrvRoomCopy(copies, UTF8ToString(hash)); });
+
+EM_JS(void, zrv_page_match_won, (int player), { if (Module.zrvMatchWon) Module.zrvMatchWon(player); });
+
+// The host wrapped to tell the page who won each match, as a person watching learns it: on the
+// title, one player's win counter is one up since the title before.
+class MatchWatch final : public host::Host {
+public:
+    explicit MatchWatch(std::unique_ptr<host::Host> inner) : inner_(std::move(inner)) {}
+
+    bool start(const host::Options& options, std::string& error) override { return inner_->start(options, error); }
+    bool real_time() const override { return inner_->real_time(); }
+    void cut_short() override { inner_->cut_short(); }
+    std::chrono::steady_clock::duration time_paused() const override { return inner_->time_paused(); }
+    bool keys_while_waiting(const pc::BusPoint& at) const override { return inner_->keys_while_waiting(at); }
+    NoticeEnd show_notice(const pc::ScreenView& screen, const std::string& note, std::chrono::milliseconds longest) override {
+        return inner_->show_notice(screen, note, longest);
+    }
+    void pump(const pc::BusPoint& at, pc::KeySink& keys) override { inner_->pump(at, keys); }
+    int64_t wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) override {
+        return inner_->wait(kind, at, until_ns);
+    }
+    void copied(const pc::ScreenView& screen, const pc::BusPoint& at) override {
+        see(screen);
+        inner_->copied(screen, at);
+    }
+    // The title's counters are written over it after its copy, as text.
+    void screen_changed(const pc::ScreenView& screen) override {
+        see(screen);
+        inner_->screen_changed(screen);
+    }
+    void finished(const pc::ScreenView& screen) override { inner_->finished(screen); }
+    void diagnostic(const std::string& line) override { inner_->diagnostic(line); }
+
+private:
+    // Only a title is read whole: a match's copies cost the look at what kind of screen it is.
+    void see(const pc::ScreenView& screen) {
+        if (sight::showing(screen) != sight::Showing::title) return;
+        const sight::Scene& scene = sight_.see(screen);
+        if (scene.wins[0] < 0 || scene.wins[1] < 0) return;
+        if (scene.wins[0] == wins_[0] && scene.wins[1] == wins_[1]) return;
+        for (int p = 0; p < 2; ++p)
+            if (scene.wins[p] == wins_[p] + 1 && scene.wins[1 - p] == wins_[1 - p]) zrv_page_match_won(p + 1);
+        wins_[0] = scene.wins[0];
+        wins_[1] = scene.wins[1];
+    }
+
+    std::unique_ptr<host::Host> inner_;
+    sight::Sight sight_;
+    // The counters the title showed last. A game starts at none each, which its first title
+    // leaves blank, and a title being drawn shows none for a moment: a blank is never a count.
+    int wins_[2] = {0, 0};
+};
 
 // The options the page may ask for, as it would write them on a command line: the window's
 // --any-key-ends for Play's intro, and the computer's seats.
@@ -133,6 +190,7 @@ EMSCRIPTEN_KEEPALIVE int zrv_run(const char* program, const char* script, const 
             return host_error;
         }
     }
+    if (chosen == &app::zorvane_program) outer = std::make_unique<MatchWatch>(std::move(outer));
     host::RunControl control(*outer, options, nullptr);
     outer->start(options, error);
     control.start(error);
@@ -239,6 +297,36 @@ EMSCRIPTEN_KEEPALIVE void zrv_touch(int make, int down) {
 // The page's Stop waiting, while a room waits for the other player: the game ends, status 0.
 EMSCRIPTEN_KEEPALIVE void zrv_close_wait() {
     if (running) running->close_wait();
+}
+
+// What the page shows or works out that belongs to this side, as one JSON object, so that the
+// page copies none of it: the names of the key file's make codes, the game's own keys (Space
+// starts a match, Esc ends it, X quits the title), a room's default input delay and the time
+// of one copy at the machine's pace. The text lives as long as the module.
+EMSCRIPTEN_KEEPALIVE const char* zrv_page_facts() {
+    static const std::string facts = [] {
+        std::string json = "{\"keyNames\":{";
+        const char* comma = "";
+        for (int make = 1; make < 0x80; ++make) {
+            const std::string name = web::key_file_name(static_cast<uint8_t>(make));
+            if (name.empty()) continue;
+            json += comma + ('"' + std::to_string(make) + "\":\"");
+            for (char c : name) {
+                if (c == '"' || c == '\\') json += '\\';
+                json += c;
+            }
+            json += '"';
+            comma = ",";
+        }
+        const host::PadLayout& game = app::zorvane_program.pads;
+        char rest[200];
+        std::snprintf(rest, sizeof rest,
+                      "},\"gameKeys\":{\"start\":%d,\"end\":%d,\"quit\":%d},\"defaultDelay\":%u,\"copyMs\":%.17g}",
+                      game.start.make, game.back.make, host::key_spelt("X").make, net::default_delay,
+                      1000.0 / host::Options{}.speed);
+        return json + rest;
+    }();
+    return facts.c_str();
 }
 
 // The page lost the keyboard: every held key is let go.

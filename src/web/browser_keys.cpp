@@ -58,12 +58,38 @@ constexpr bool all_spelt() {
 }
 static_assert(all_spelt(), "a key name the key table does not have");
 
+// The table's names are written for scripts; a person reads these instead. Any other key is
+// called by the table's name.
+struct Spoken {
+    std::string_view table, person;
+};
+constexpr Spoken spoken[] = {
+    {"Minus", "-"},           {"Equals", "="},           {"LBracket", "["},          {"RBracket", "]"},
+    {"LCtrl", "Ctrl"},        {"Semicolon", ";"},        {"Quote", "'"},             {"Backquote", "`"},
+    {"LShift", "Left Shift"}, {"Backslash", "\\"},       {"Comma", ","},             {"Period", "."},
+    {"Slash", "/"},           {"RShift", "Right Shift"}, {"KpStar", "Keypad *"},     {"LAlt", "Alt"},
+    {"CapsLock", "Caps Lock"}, {"NumLock", "Num Lock"},  {"ScrollLock", "Scroll Lock"}, {"KpMinus", "Keypad -"},
+    {"Kp5", "Keypad 5"},      {"KpPlus", "Keypad +"},    {"Up", "Up arrow"},         {"Left", "Left arrow"},
+    {"Right", "Right arrow"}, {"Down", "Down arrow"},    {"PageUp", "Page Up"},      {"PageDown", "Page Down"},
+};
+
+constexpr uint8_t first_grey = 0x47, last_grey = 0x53;  // Home .. Delete
+
 }  // namespace
 
 SetOneKey key_for_browser_code(std::string_view code) {
     for (const Entry& e : entries)
         if (e.code == code) return e.key;
     return SetOneKey{0, false};
+}
+
+std::string key_file_name(uint8_t make) {
+    std::string name;
+    if (make >= first_grey && make <= last_grey) name = host::key_name(make, true);
+    if (name.empty()) name = host::key_name(make, false);
+    for (const Spoken& s : spoken)
+        if (s.table == name) return std::string(s.person);
+    return name;
 }
 
 }  // namespace web

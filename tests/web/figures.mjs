@@ -167,8 +167,7 @@ async function phoneMatch(kind) {
     await page.waitForTimeout(1500);
     await page.tap('.pad[title^="Space"]');
     await page.waitForTimeout(300);
-    const against = kind === 'two' ? 'two players, nobody steering'
-      : await page.evaluate(() => document.getElementById('computer-note').hidden ? 'against the computer' : 'two players (no computer in this build)');
+    const against = kind === 'two' ? 'two players, nobody steering' : 'against the computer';
     await cdp.send('Profiler.enable');
     await cdp.send('Profiler.start');
     const { rate } = await measure(browserPid, page, 2);

@@ -2,7 +2,7 @@
 // and the keys listed by name after Keys, with the focus on no button a game key would press.
 import { pageState, readCanvas, waitForCanvas, waitForState } from './browser.mjs';
 import {
-  check, launcherReady, nativeTitle, ownKeys, pressOwnKeys, tap, waitForTitle, whole,
+  check, launcherReady, nativeTitle, ownKeys, pressOwnKeys, startMatch, tap, waitForTitle, whole,
 } from './real_keys.mjs';
 
 // The launcher once the title picture is on the canvas under it.
@@ -99,6 +99,44 @@ export const cases = [
       await page.waitForTimeout(300);
       const state = await pageState(page);
       check(state.ended && state.program === 'zrvsetup', `a key after Keys started ${state.program}`);
+    },
+  },
+  {
+    name: 'Key help: called up in a game, it lists each player\'s keys by name from the key file beside the picture, and the keys stay the game\'s',
+    timeout: 120000,
+    async run(env) {
+      const page = await openLauncher(env);
+      check(!await page.isVisible('#key-help-button'), 'Key help is offered beside the launcher, which lists the keys');
+      await page.click('#keys');
+      await pressOwnKeys(page);
+      await page.click('#play-two');
+      await waitForState(page, 'the intro under way', () => window.zorvane.program === 'zrvintro' && window.zorvane.copies >= 5);
+      await tap(page, 'Enter');
+      await waitForTitle(page);
+      await page.click('#key-help-button');
+      await page.waitForFunction(() => document.getElementById('key-help').getBoundingClientRect().left
+        >= document.getElementById('screen').getBoundingClientRect().right - 1, null, { timeout: 5000 }).catch(() => {});
+      const help = await page.evaluate(() => {
+        const box = document.getElementById('key-help');
+        const rows = [...box.querySelectorAll('tbody tr')];
+        const shown = box.getBoundingClientRect(), picture = document.getElementById('screen').getBoundingClientRect();
+        return {
+          visible: box.getClientRects().length > 0,
+          beside: shown.left >= picture.right - 1 || shown.top >= picture.bottom - 1,
+          expanded: document.getElementById('key-help-button').getAttribute('aria-expanded'),
+          keys: [1, 2].map((player) => rows.map((row) => row.cells[player].textContent)),
+          focus: document.activeElement?.id,
+        };
+      });
+      const names = ownKeys.map((code) => code.slice(3));  // KeyT -> T
+      check(help.visible && help.beside && help.expanded === 'true', `the key help: ${JSON.stringify(help)}`);
+      check(JSON.stringify(help.keys) === JSON.stringify([names.slice(0, 5), names.slice(5)]),
+        `the key help lists ${JSON.stringify(help.keys)}, not ${names}`);
+      check(help.focus === 'screen', `after Key help the focus is on ${help.focus}, not the game`);
+      // Space is the game's: it starts a match and presses no button.
+      await startMatch(env, page);
+      await page.click('#key-help-button');
+      check(!await page.isVisible('#key-help'), 'Key help stays after its button is pressed again');
     },
   },
 ];

@@ -262,4 +262,24 @@ export const cases = [
       check(refused.status !== 0 && refused.stderr.includes('zorvane: cannot join the room'), `the friend coming late was told "${refused.stderr}"`);
     },
   },
+  ...[
+    { what: 'killed', signal: 'SIGKILL' },
+    { what: 'stopped', signal: 'SIGTERM' },
+  ].map(({ what, signal }) => ({
+    name: `rooms: the relay ${what} while the room waits, the page's room line says why in the game's words`,
+    timeout: 60000,
+    async run(env) {
+      const relay = await startRelay(env);
+      const page = await openPage(env, relay.url);
+      await makeRoom(page);
+      relay.process.kill(signal);
+      await waitForState(page, 'the end of the wait', () => window.zorvane.ended, 15000);
+      const r = await room(page);
+      const said = r.stderr.trim().split('\n').at(-1).replace(/^zorvane: /, '').replace(/\.$/, '');
+      const line = await page.evaluate(() => document.getElementById('room-status').textContent);
+      check(r.status !== 0 && said !== '', `the wait ended with ${r.status}, the game saying "${r.stderr}"`);
+      check(line === `The game with your friend has ended: ${said}.`, `the room's line says "${line}", the game "${said}"`);
+      check(await page.isVisible('#launcher') && !await page.isVisible('#room-link'), 'the launcher did not come back in place of the link');
+    },
+  })),
 ];

@@ -12,7 +12,9 @@ import { checkNativeFolder } from './native.mjs';
 import { cases as computer } from './computer.mjs';
 import { cases as crafted } from './crafted_links.mjs';
 import { cases as launcherCases } from './launcher.mjs';
+import { cases as levels } from './levels.mjs';
 import { cases as realKeys } from './real_keys.mjs';
+import { cases as relayOffer } from './relay_offer.mjs';
 import { cases as rooms } from './rooms.mjs';
 import { cases as sameFrames } from './same_frames.mjs';
 import { serve } from './server.mjs';
@@ -42,7 +44,7 @@ try {
   usage(error.message);
 }
 
-const chosen = [...sameFrames, ...realKeys, ...launcherCases, ...touchCases, ...crafted, ...computer, ...rooms].filter((c) => !options.only || c.name.includes(options.only));
+const chosen = [...sameFrames, ...realKeys, ...launcherCases, ...levels, ...touchCases, ...crafted, ...computer, ...relayOffer, ...rooms].filter((c) => !options.only || c.name.includes(options.only));
 if (chosen.length === 0) usage(`no case matches "${options.only}"`);
 
 const workDir = mkdtempSync(path.join(os.tmpdir(), 'zorvane-web-'));

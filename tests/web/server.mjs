@@ -22,8 +22,8 @@ const types = {
 
 // `mounts` maps URL prefixes ('/', '/scripts/') to folders. Resolves to { url, close() }.
 // `cors`: every site may read what it serves (as some hosts allow), for the tests of pages that
-// must refuse another site's files all the same.
-export function serve(mounts, port = 0, { cors = false } = {}) {
+// must refuse another site's files all the same. `headers`: more headers on every file.
+export function serve(mounts, port = 0, { cors = false, headers = {} } = {}) {
   const roots = Object.entries(mounts)
     .map(([prefix, dir]) => [prefix, path.resolve(dir)])
     .sort((a, b) => b[0].length - a[0].length);  // the longest prefix wins
@@ -67,6 +67,7 @@ export function serve(mounts, port = 0, { cors = false } = {}) {
       // A rebuilt site is seen at the next reload.
       'Cache-Control': 'no-cache',
       ...(cors ? { 'Access-Control-Allow-Origin': '*' } : {}),
+      ...headers,
     });
     if (request.method === 'HEAD') return response.end();
     createReadStream(file).on('error', () => response.destroy()).pipe(response);

@@ -165,3 +165,71 @@ export const cases = [
     },
   },
 ];
+
+// What the launcher shows for the keyboard on a touch screen, and whether it fits beside the
+// picture: every control inside the launcher's box, which has nothing hidden below.
+async function launcherOnTouch(page) {
+  return page.evaluate(() => {
+    const launcher = document.getElementById('launcher');
+    const box = launcher.getBoundingClientRect();
+    const shown = (id) => document.getElementById(id).getClientRects().length > 0;
+    const outside = [...launcher.querySelectorAll('button, select, input, p, table')]
+      .filter((e) => e.getClientRects().length > 0)
+      .filter((e) => { const r = e.getBoundingClientRect(); return r.top < box.top - 1 || r.bottom > box.bottom + 1 || r.bottom > innerHeight + 1; })
+      .map((e) => e.id || e.textContent.trim().slice(0, 30));
+    return {
+      keyTable: shown('key-list'), keys: shown('keys'), note: shown('keyboard-note'),
+      hiddenBelow: launcher.scrollHeight - launcher.clientHeight, outside,
+      tapFlash: getComputedStyle(document.getElementById('play')).webkitTapHighlightColor,
+    };
+  });
+}
+
+const transparent = 'rgba(0, 0, 0, 0)';
+
+cases.push(
+  {
+    name: 'a phone held sideways: the launcher fits beside the picture, says the keys need a keyboard instead of listing them; a tap flashes nothing; the controls are named for what they do',
+    timeout: 90000,
+    device: { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true },
+    async run(env) {
+      const page = await env.newPage();
+      await page.goto(env.url('index.html'));
+      await launcherReady(page);
+      await waitForState(page, 'the launcher with its picture', () => window.zorvane.ended);
+      const seen = await launcherOnTouch(page);
+      check(!seen.keyTable && !seen.keys && seen.note, `a phone shows the key table ${seen.keyTable}, Keys ${seen.keys}, the keyboard's note ${seen.note}`);
+      check(seen.hiddenBelow <= 1 && seen.outside.length === 0,
+        `the launcher hides ${seen.hiddenBelow} px below its box; outside it: ${seen.outside.join(', ')}`);
+      check(seen.tapFlash === transparent, `a tap on a launcher button flashes ${seen.tapFlash}`);
+
+      const screen = await touchScreen(page);
+      await startByTouch(env, page, screen, '#play');
+      for (const name of ['turn left', 'turn right', 'fire, or burst the shell', 'charge a shell', 'turbo on / off']) {
+        const count = await page.getByRole('button', { name, exact: true }).count();
+        check(count === 1, `${count} touch controls are named "${name}"`);
+      }
+      const flash = await page.evaluate(() => getComputedStyle(document.querySelector('.pad.turn')).webkitTapHighlightColor);
+      check(flash === transparent, `a tap on a touch control flashes ${flash}`);
+    },
+  },
+  {
+    name: 'a tablet: the launcher lists the keys and offers Keys, for a keyboard beside it; two seats\' controls say whose they are',
+    timeout: 90000,
+    device: tablet,
+    async run(env) {
+      const page = await env.newPage();
+      await page.goto(env.url('index.html'));
+      await launcherReady(page);
+      await waitForState(page, 'the launcher with its picture', () => window.zorvane.ended);
+      const seen = await launcherOnTouch(page);
+      check(seen.keyTable && seen.keys && !seen.note, `a tablet shows the key table ${seen.keyTable}, Keys ${seen.keys}, the keyboard's note ${seen.note}`);
+      const screen = await touchScreen(page);
+      await startByTouch(env, page, screen, '#play-two');
+      for (const player of [1, 2]) {
+        const count = await page.getByRole('button', { name: `player ${player}: turn left`, exact: true }).count();
+        check(count === 1, `${count} touch controls are named "player ${player}: turn left"`);
+      }
+    },
+  },
+);
