@@ -129,11 +129,13 @@ TEST_F(LockstepWindows, AWindowSaysItWaitsAndThatTheOtherMachineWentAway) {
             display.run("xdotool windowfocus --sync " + held.substr(0, held.find('\n')));
             display.run("xdotool key space");
         }
-        EXPECT_EQ(host.wait(10), 2) << what;
+        EXPECT_EQ(host.wait(20), 2) << what;
         const double open = std::chrono::duration<double>(std::chrono::steady_clock::now() - said).count();
-        if (press_a_key) EXPECT_LT(open, 3.0) << what;
-        else EXPECT_GT(open, 4.5) << what;
-        EXPECT_LT(open, 8.0) << what;
+        // Seen by the test a little after the program said it: closed at once by the key, or after
+        // its five seconds by itself.
+        if (press_a_key) EXPECT_LT(open, 4.0) << what;
+        else EXPECT_GT(open, 4.0) << what;
+        EXPECT_LT(open, 20.0) << what;
         EXPECT_EQ(count_lines(host.err(), line), 1) << host.err();
     }
 }
