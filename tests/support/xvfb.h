@@ -64,11 +64,26 @@ public:
         return false;
     }
     ~VirtualDisplay() { stop(); }
+    // Whether its server still runs; one that ended (it can, under load) is started again, as a
+    // new display of its own.
+    bool alive() {
+        if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;  // ended: nothing left to stop
+        return pid_ > 0;
+    }
+    bool start_again(std::string& error) {
+        const fs::path logs = logs_;
+        ended_log_ += log();
+        stop();
+        return start(logs, error);
+    }
     const std::string& name() const { return display_; }
+    // What the display's server said on its standard error, for a failure's message.
+    std::string log() const { return ended_log_ + output_of("cat " + (logs_ / "xvfb.err").string() + " 2>&1"); }
     std::string run(const std::string& command) const { return output_of("DISPLAY=" + display_ + " " + command + " 2>&1"); }
 
 private:
     bool start_once(const fs::path& logs, std::string& error) {
+        logs_ = logs;
         int fds[2];
         if (::pipe(fds) != 0) return error = "no pipe", false;
         pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
@@ -98,6 +113,8 @@ private:
     }
     pid_t pid_ = -1;
     std::string display_;
+    fs::path logs_;
+    std::string ended_log_;  // what servers started before this one said
 };
 
 }  // namespace xvfb
@@ -107,7 +124,7 @@ namespace xvfb {
 // A program running in a window on a virtual display.
 class Windowed {
 public:
-    Windowed(const VirtualDisplay& display, const std::vector<std::string>& argv, const fs::path& dir)
+    Windowed(VirtualDisplay& display, const std::vector<std::string>& argv, const fs::path& dir)
         : display_(display), dir_(dir), argv_(argv) {
         start();
     }
@@ -125,6 +142,8 @@ public:
             // would give it.
             if (tries < 3 && exited() && err().find("cannot open a window") != std::string::npos) {
                 ++tries;
+                std::string error;
+                if (!display_.alive() && !display_.start_again(error)) return false;
                 ended_ = false;
                 start();
             }
@@ -197,7 +216,7 @@ private:
         }
         return text;
     }
-    const VirtualDisplay& display_;
+    VirtualDisplay& display_;
     fs::path dir_;
     std::vector<std::string> argv_;
     pid_t pid_ = -1;

@@ -184,7 +184,7 @@ TEST_F(Windowed, AMatchOnEachPathPlaysAndSaysHowItPresented) {
         if (std::string(renderer) == "gpu") ::setenv("LSAN_OPTIONS", (leaks + ":detect_leaks=0").c_str(), 1);
         xvfb::Windowed game(display, {program("zorvane"), "--renderer", renderer, "--stats", "--until", "6000"},
                             folder.path);
-        ASSERT_TRUE(game.focus("Zorvane")) << game.err();
+        ASSERT_TRUE(game.focus("Zorvane")) << renderer << ": " << game.err() << "the display's log:\n" << display.log();
         pause_ms(1300);
         game.keys("key space");
         pause_ms(500);
