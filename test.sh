@@ -6,13 +6,18 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs="$(nproc)"
+# The real-time tests (windows on virtual displays, machines and relays on the loopback
+# interface) keep time: each runs two or three programs of its own, so they share the cores
+# among fewer at once, apart from the rest: half the cores, at most four (one on two cores).
+realtime_jobs=$(( jobs / 2 > 4 ? 4 : (jobs / 2 < 1 ? 1 : jobs / 2) ))
 took() { echo "== $1: $(( SECONDS - $2 )) s"; }
 
 scripts/setup.sh
 
 start=$SECONDS
 scripts/build.sh ci
-ctest --preset ci -j "$jobs"
+ctest --preset unit -j "$jobs"
+ctest --preset ci -j "$realtime_jobs" -L realtime
 took "ci build and tests" "$start"
 
 # The browser build against the native one just built: the same frames, real keys, storage.
@@ -31,9 +36,7 @@ reports=build/sanitize/sanitizer-report
 rm -f "$reports".*
 status=0
 ctest --preset sanitize -j "$jobs" -LE "soak|realtime" || status=$?
-# The real-time tests (windows on virtual displays, machines on the loopback interface) keep
-# time: four at once, so that the sanitized programs, slower by themselves, still keep theirs.
-ctest --preset sanitize -j 4 -L realtime -LE soak || status=$?
+ctest --preset sanitize -j "$realtime_jobs" -L realtime -LE soak || status=$?
 took "sanitize build and tests" "$start"
 # The soak runs apart from the rest, so the window tests' real-time waits do not compete with it.
 start=$SECONDS

@@ -174,7 +174,7 @@ void check_the_match(const GameRun& run, int least_full_scale, int least_touchin
     int touching = 0;  // copies with the ships' pictures over one another
 
     int match_copies = 0, full_scale = 0, shells_on_screen = 0, shells_seen = 0, blasts_on_screen = 0,
-        blasts_seen = 0, shown_ok = 0, explosion_copies = 0, explosion_seen = 0;
+        blasts_seen = 0, shown_ok = 0, explosion_copies = 0, explosion_seen = 0, false_shells = 0;
     double worst_place = 0, worst_far_place = 0, worst_bar = 0, worst_zoom = 0, worst_zoom_far = 0;
     int worst_step = 0;
     for (const Look& look : run.looks) {
@@ -215,6 +215,15 @@ void check_the_match(const GameRun& run, int least_full_scale, int least_touchin
                 found |= std::fabs(seen.shells[j].x - k.sx[i]) <= 2 && std::fabs(seen.shells[j].y - k.sy[i]) <= 2;
             shells_seen += found;
         }
+        // Every shell seen is one that was drawn: near its place, even where a ship covers most
+        // of it or the arena's edge cuts it.
+        for (int j = 0; j < seen.shell_count; ++j) {
+            bool drawn = false;
+            const double near = 20 * k.zoom + 2;
+            for (int i = 0; i < k.shells; ++i)
+                drawn |= std::fabs(seen.shells[j].x - k.sx[i]) <= near && std::fabs(seen.shells[j].y - k.sy[i]) <= near;
+            false_shells += !drawn;
+        }
         for (int i = 0; i < k.blasts; ++i) {
             if (!k.blast_shows[i]) continue;
             ++blasts_on_screen;
@@ -240,6 +249,7 @@ void check_the_match(const GameRun& run, int least_full_scale, int least_touchin
     EXPECT_GT(shells_on_screen, 20);
     EXPECT_GT(blasts_on_screen, 0);
     EXPECT_EQ(shells_seen, shells_on_screen);
+    EXPECT_EQ(false_shells, 0);
     EXPECT_EQ(blasts_seen, blasts_on_screen);
     EXPECT_EQ(run.exploded, 1);
     // Far out the first blast of an explosion is a dot beside the ship, as a burst's can be:

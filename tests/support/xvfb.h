@@ -52,10 +52,38 @@ inline std::string output_of(const std::string& command) {
     return text;
 }
 
-// A virtual X display of its own; Xvfb picks the free display number itself.
+// A virtual X display of its own; Xvfb picks the free display number itself. A loaded machine
+// may leave a server that never takes a client: it is stopped, and another started, twice more.
 class VirtualDisplay {
 public:
     bool start(const fs::path& logs, std::string& error) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt > 0) stop();
+            if (start_once(logs, error)) return true;
+        }
+        return false;
+    }
+    ~VirtualDisplay() { stop(); }
+    // Whether its server still runs; one that ended (it can, under load) is started again, as a
+    // new display of its own.
+    bool alive() {
+        if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;  // ended: nothing left to stop
+        return pid_ > 0;
+    }
+    bool start_again(std::string& error) {
+        const fs::path logs = logs_;
+        ended_log_ += log();
+        stop();
+        return start(logs, error);
+    }
+    const std::string& name() const { return display_; }
+    // What the display's server said on its standard error, for a failure's message.
+    std::string log() const { return ended_log_ + output_of("cat " + (logs_ / "xvfb.err").string() + " 2>&1"); }
+    std::string run(const std::string& command) const { return output_of("DISPLAY=" + display_ + " " + command + " 2>&1"); }
+
+private:
+    bool start_once(const fs::path& logs, std::string& error) {
+        logs_ = logs;
         int fds[2];
         if (::pipe(fds) != 0) return error = "no pipe", false;
         pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
@@ -68,25 +96,25 @@ public:
         if (number.empty()) return error = "Xvfb did not start", false;
         display_ = ":" + number;
         // Ready when a client gets through: a loaded machine may keep the first ones waiting.
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 200; ++i) {
             if (std::system(("DISPLAY=" + display_ + " xdotool getdisplaygeometry >/dev/null 2>&1").c_str()) == 0)
                 return true;
             ::usleep(50'000);
         }
         return error = "Xvfb " + display_ + " takes no clients", false;
     }
-    ~VirtualDisplay() {
+    void stop() {
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);
         }
+        pid_ = -1;
+        display_.clear();
     }
-    const std::string& name() const { return display_; }
-    std::string run(const std::string& command) const { return output_of("DISPLAY=" + display_ + " " + command + " 2>&1"); }
-
-private:
     pid_t pid_ = -1;
     std::string display_;
+    fs::path logs_;
+    std::string ended_log_;  // what servers started before this one said
 };
 
 }  // namespace xvfb
@@ -96,7 +124,7 @@ namespace xvfb {
 // A program running in a window on a virtual display.
 class Windowed {
 public:
-    Windowed(const VirtualDisplay& display, const std::vector<std::string>& argv, const fs::path& dir)
+    Windowed(VirtualDisplay& display, const std::vector<std::string>& argv, const fs::path& dir)
         : display_(display), dir_(dir), argv_(argv) {
         start();
     }
@@ -106,11 +134,16 @@ public:
             ::waitpid(pid_, nullptr, 0);
         }
     }
-    // Waits for the window titled `title` and gives it the keyboard; false after ten seconds.
+    // Waits for the window titled `title` and gives it the keyboard; false after thirty seconds.
     bool focus(const std::string& title) {
-        for (int i = 0; i < 200 && window_.empty(); ++i) {
-            // A display that turned a client away under load gets one more try.
-            if (i == 100 && exited() && err().find("cannot open a window") != std::string::npos) {
+        int tries = 1;
+        for (int i = 0; i < 600 && window_.empty(); ++i) {
+            // A display that turned a client away under load gets two more tries, as a player
+            // would give it.
+            if (tries < 3 && exited() && err().find("cannot open a window") != std::string::npos) {
+                ++tries;
+                std::string error;
+                if (!display_.alive() && !display_.start_again(error)) return false;
                 ended_ = false;
                 start();
             }
@@ -183,7 +216,7 @@ private:
         }
         return text;
     }
-    const VirtualDisplay& display_;
+    VirtualDisplay& display_;
     fs::path dir_;
     std::vector<std::string> argv_;
     pid_t pid_ = -1;

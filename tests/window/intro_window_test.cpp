@@ -161,15 +161,15 @@ TEST(IntroWindow, AnyKeyEndsTheIntroAtTheFirstKey) {
     VirtualDisplay display;
     std::string error;
     ASSERT_TRUE(display.start(folder.path, error)) << error;
-    const auto started = Clock::now();
     Windowed intro(display, {(fs::path(ZRV_RUN_DIR) / "zrvintro").string(), "--any-key-ends"}, folder.path);
     ASSERT_TRUE(intro.focus("Zorvane intro")) << intro.err();
+    const auto started = Clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     intro.keys("key shift");
     EXPECT_EQ(intro.wait(1), -1) << "Shift alone ended the intro";
     intro.keys("key x");
     EXPECT_EQ(intro.wait(5), 0) << intro.err();
-    EXPECT_LT(Clock::now() - started, std::chrono::seconds(5)) << "the whole intro lasts longer than 6 s";
+    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(5500)) << "the whole intro lasts longer than 6 s";
 }
 
 }  // namespace

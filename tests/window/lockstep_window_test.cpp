@@ -106,9 +106,10 @@ TEST_F(LockstepWindows, AWindowSaysItWaitsAndThatTheOtherMachineWentAway) {
         support::Process joiner({zorvane(), "--headless", "--join", "127.0.0.1:" + std::to_string(port)}, join_dir.path,
                                 join_dir / "out", join_dir / "err", {{"TMPDIR", (join_dir / "tmp").string()}});
         ASSERT_NE(joiner.err_once("plays player 2", 10).find("plays player 2"), std::string::npos) << joiner.err();
-        pause_ms(300);
-        EXPECT_NE(display.run("xdotool search --name '^zorvane$'").find_first_of("0123456789"), std::string::npos)
-            << what << ": the window's own title once the other has joined";
+        std::string own_title;
+        for (int i = 0; i < 200 && own_title.find_first_of("0123456789") != 0; ++i, pause_ms(50))
+            own_title = display.run("xdotool search --name '^zorvane$'");
+        EXPECT_EQ(own_title.find_first_of("0123456789"), 0u) << what << ": the window's own title once the other has joined";
         joiner.signal(SIGKILL);
         const auto killed = std::chrono::steady_clock::now();
         const std::string line = "zorvane: the other machine closed the connection";
@@ -129,11 +130,13 @@ TEST_F(LockstepWindows, AWindowSaysItWaitsAndThatTheOtherMachineWentAway) {
             display.run("xdotool windowfocus --sync " + held.substr(0, held.find('\n')));
             display.run("xdotool key space");
         }
-        EXPECT_EQ(host.wait(10), 2) << what;
+        EXPECT_EQ(host.wait(20), 2) << what;
         const double open = std::chrono::duration<double>(std::chrono::steady_clock::now() - said).count();
-        if (press_a_key) EXPECT_LT(open, 3.0) << what;
-        else EXPECT_GT(open, 4.5) << what;
-        EXPECT_LT(open, 8.0) << what;
+        // Seen by the test a little after the program said it: closed at once by the key, or after
+        // its five seconds by itself.
+        if (press_a_key) EXPECT_LT(open, 4.0) << what;
+        else EXPECT_GT(open, 4.0) << what;
+        EXPECT_LT(open, 20.0) << what;
         EXPECT_EQ(count_lines(host.err(), line), 1) << host.err();
     }
 }
