@@ -23,7 +23,8 @@ int millis_left(Pipe::Clock::time_point end) {
 
 void RelayPipe::arrived(bool text, const uint8_t* data, std::size_t size) {
     if (ended_) return;
-    if (inbox_bytes_ + size > most_unread) return ended(1, "");
+    heard();
+    if (inbox_bytes_ + size > most_unread) return ended(overfull, "");
     inbox_bytes_ += size;
     inbox_.push_back({text, std::vector<uint8_t>(data, data + size)});
 }
@@ -34,10 +35,12 @@ void RelayPipe::ended(unsigned code, const std::string& reason) {
     if (code >= 4000 && code <= 4099) {
         reason_ = host::escaped(reason);
         end_line_ = "the relay ended the room: " + reason_;
-    } else if (code == 1) {
+    } else if (code == overfull) {
         end_line_ = "the other machine sends more than this one can take";
-    } else if (code == 0) {
+    } else if (code == lost) {
         end_line_ = "the connection to the relay was lost";
+    } else if (code == silent) {
+        end_line_ = "the relay stopped answering";
     } else {
         end_line_ = "the relay closed the connection";
     }
@@ -74,6 +77,10 @@ Pipe::Read RelayPipe::text(std::string& out, int timeout_ms, std::string& error)
                 return Read::bytes;
             }
         if (ended_) return failed(error);
+        if (Clock::now() - heard_at_ >= most_relay_silence) {
+            ended(silent, "");
+            continue;
+        }
         const int left = millis_left(end);
         if (left == 0) {
             pump(0);

@@ -17,6 +17,10 @@ namespace websocket = beast::websocket;
 using relay_socket::Completion;
 using error_code = boost::system::error_code;
 
+// A relay that sent its close frame has this long to finish the closing handshake: its reason
+// is kept, and the connection under it does not hold the player any longer.
+constexpr auto most_closing = std::chrono::seconds(1);
+
 class BeastPipe final : public RelayPipe {
 public:
     explicit BeastPipe(const RoomLink& link)
@@ -50,6 +54,16 @@ public:
         }
         if (!failure.empty()) return error = failure, false;
         ws_.binary(true);
+        // Pings keep a waiting room's relay heard; a close frame ends the pipe with its reason
+        // even when the connection under it is left open.
+        ws_.control_callback([this](websocket::frame_type kind, beast::string_view payload) {
+            heard();
+            if (kind != websocket::frame_type::close || closing_) return;
+            closing_ = true;
+            closing_since_ = Clock::now();
+            close_code_ = ws_.reason().code;
+            close_reason_.assign(payload.data(), payload.size());
+        });
         opened_ = true;
         return true;
     }
@@ -60,9 +74,10 @@ public:
         // The close's handler may run only in shut(), below: what it sets must live until then.
         bool done = false;
         if (!over() && linger.count() > 0) {
-            ws_.async_close(websocket::close_code::normal, [&](const error_code&) { done = true; });
+            // When the relay began the closing handshake, it is under way already.
+            if (!closing_) ws_.async_close(websocket::close_code::normal, [&](const error_code&) { done = true; });
             const auto end = Clock::now() + linger;
-            while (!done && !over() && Clock::now() < end) run_until(end);
+            while (!done && !over() && Clock::now() < end && !closing_over()) run_until(until(end));
         }
         shut();
     }
@@ -77,8 +92,9 @@ protected:
             restart();
             io_.poll();
         } else {
-            while (arrivals_ == had && !over() && Clock::now() < end) run_until(end);
+            while (arrivals_ == had && !over() && Clock::now() < end && !closing_over()) run_until(until(end));
         }
+        if (!over() && closing_over()) ended(close_code_, close_reason_);
     }
 
     bool send_binary(const uint8_t* data, std::size_t size, Clock::time_point deadline, std::string& error) override {
@@ -93,7 +109,7 @@ protected:
         while (writing_ && Clock::now() < deadline) run_until(deadline);
         if (writing_) {
             // The write is left half done: the stream can carry nothing more.
-            ended(0, "");
+            ended(lost, "");
             opened_ = false;
             shut();
             return error = "the other machine stopped answering", false;
@@ -112,6 +128,17 @@ private:
     beast::flat_buffer buffer_;
     bool opened_ = false, reading_ = false, writing_ = false;
     uint64_t arrivals_ = 0;  // messages and endings, so that pump() sees one came
+    // The relay's close frame, once it came.
+    bool closing_ = false;
+    Clock::time_point closing_since_;
+    unsigned close_code_ = 0;
+    std::string close_reason_;
+
+    bool closing_over() const { return closing_ && Clock::now() >= closing_since_ + most_closing; }
+    // A wait until `end` that the closing handshake's bound cuts short.
+    Clock::time_point until(Clock::time_point end) const {
+        return closing_ ? std::min(end, closing_since_ + most_closing) : end;
+    }
 
     // Closes the socket and lets every handler still waiting end, as they hold the callers'
     // variables.
@@ -131,9 +158,10 @@ private:
         // The relay's close frame may be followed by an abrupt end instead of a clean one (a
         // proxy's, or a socket that the relay closed before this side's own close frame got
         // there): the reason came all the same.
+        if (closing_) return ended(close_code_, close_reason_);
         const bool reasoned = e == websocket::error::closed || ws_.reason().code != 0;
-        if (reasoned) ended(ws_.reason().code, std::string(ws_.reason().reason.c_str()));
-        else ended(0, "");
+        if (reasoned) ended(ws_.reason().code, std::string(ws_.reason().reason.data(), ws_.reason().reason.size()));
+        else ended(lost, "");
     }
     void start_reading() {
         if (reading_ || over()) return;
