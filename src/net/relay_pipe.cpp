@@ -46,6 +46,12 @@ void RelayPipe::ended(unsigned code, const std::string& reason) {
     }
 }
 
+void RelayPipe::ended_with(const std::string& line) {
+    if (ended_) return;
+    ended_ = true;
+    end_line_ = line;
+}
+
 Pipe::Read RelayPipe::read(uint8_t* buffer, std::size_t size, std::size_t& got, int timeout_ms, std::string& error) {
     const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
@@ -72,6 +78,7 @@ Pipe::Read RelayPipe::text(std::string& out, int timeout_ms, std::string& error)
         for (auto i = inbox_.begin(); i != inbox_.end(); ++i)
             if (i->text) {
                 out.assign(i->bytes.begin(), i->bytes.end());
+                if (out.rfind("room ", 0) == 0) room_ = out.substr(5);
                 inbox_bytes_ -= i->bytes.size();
                 inbox_.erase(i);
                 return Read::bytes;
@@ -81,6 +88,7 @@ Pipe::Read RelayPipe::text(std::string& out, int timeout_ms, std::string& error)
             ended(silent, "");
             continue;
         }
+        awaiting_word();
         const int left = millis_left(end);
         if (left == 0) {
             pump(0);

@@ -42,9 +42,16 @@ protected:
     static constexpr unsigned lost = 0, overfull = 1, silent = 2;
     void arrived(bool text, const uint8_t* data, std::size_t size);
     void ended(unsigned code, const std::string& reason);
+    // The connection ended for a reason of the transport's own, which `line` says.
+    void ended_with(const std::string& line);
     // The relay said something that is no message (a ping), or the transport knows otherwise
     // that it is there.
     void heard() { heard_at_ = Clock::now(); }
+    // Called again and again while a word of the relay's is awaited: a transport that cannot see
+    // the relay's pings may ask in another way whether it is there.
+    virtual void awaiting_word() {}
+    // The room's name once the relay said it ("room NAME"), else "".
+    const std::string& room() const { return room_; }
     bool over() const { return ended_; }
     const std::string& end_line() const { return end_line_; }
 
@@ -58,7 +65,7 @@ private:
     std::deque<Incoming> inbox_;
     std::size_t inbox_bytes_ = 0;
     bool ended_ = false;
-    std::string end_line_, reason_;
+    std::string end_line_, reason_, room_;
     Clock::time_point heard_at_ = Clock::now();
     Read failed(std::string& error) const { return error = end_line_, Read::failed; }
 };
