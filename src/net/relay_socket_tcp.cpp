@@ -46,7 +46,7 @@ void connect(tcp::resolver& resolver, beast::tcp_stream& stream, const RoomLink&
              std::string& step, Completion<void(std::string)> done) {
     step = "cannot find the relay " + link.host;
     resolver.async_resolve(link.host, std::to_string(link.port),
-                           [&resolver, &stream, &step, deadline, where = host_and_port(link), done = std::move(done)](
+                           [&stream, &step, deadline, where = host_and_port(link), done = std::move(done)](
                                const error_code& e, tcp::resolver::results_type found) mutable {
                                if (e) return done(step + ": " + e.message());
                                step = "cannot reach the relay at " + where;
