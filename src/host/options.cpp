@@ -134,6 +134,28 @@ std::string stamp_error(const std::string& what, const std::string& text) {
     return what + " takes milliseconds (1500), screen copies (#120) or steps (@5000), not " + quote(text);
 }
 
+namespace {
+
+// A section's line may hold what the command line gave as it came: whatever is no plain
+// character there (a terminal's commands, broken UTF-8) is shown as quote() shows it, so that
+// the line says what was given and does nothing else. What a section quoted already is plain.
+std::string made_plain(const std::string& line) {
+    const auto plain = [&](std::size_t i) {
+        const auto u = static_cast<unsigned char>(line[i]);
+        return u >= 0x20 && u < 0x7F;
+    };
+    std::string out;
+    for (std::size_t at = 0, end = 0; at < line.size(); at = end) {
+        const bool run_plain = plain(at);
+        for (end = at; end < line.size() && plain(end) == run_plain;) ++end;
+        if (run_plain) out.append(line, at, end - at);
+        else out += escaped(std::string_view(line).substr(at, end - at));
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string usage(const std::string& program, std::span<OptionSection* const> sections) {
     std::ostringstream u;
     u << "usage: " << program << " [options]\n"
@@ -217,7 +239,7 @@ ParseResult parse_options(int argc, const char* const* argv, Options& o, std::sp
             r.error = arg + " needs a value";
             return r;
         }
-        if (!found.section->apply(found.index, o, value, r.error)) return r;
+        if (!found.section->apply(found.index, o, value, r.error)) return r.error = made_plain(r.error), r;
         given.rows.push_back(row);
     }
     if (r.help || r.version) return r;
@@ -229,6 +251,7 @@ ParseResult parse_options(int argc, const char* const* argv, Options& o, std::sp
                 return r;
             }
     for (const OptionSection* section : sections) section->check(o, given, r.error);
+    r.error = made_plain(r.error);
     return r;
 }
 

@@ -1,6 +1,7 @@
 // The relay's WebSocket in the browser: the page's own (emscripten/websocket.h). Its events come
 // only while the module sleeps (Asyncify), so a wait sleeps in short slices and looks at the
-// inbox the callbacks fill.
+// inbox the callbacks fill. What a message may be is looked at before it reaches the module, in
+// browser_websocket_guard.js.
 #include <emscripten.h>
 #include <emscripten/websocket.h>
 
@@ -9,11 +10,24 @@
 
 #include "net/relay_pipe.h"
 
+extern "C" {
+// browser_websocket_guard.js
+void zrv_relay_guard(int socket, int most_message);
+int zrv_relay_refused(int socket);
+int zrv_relay_reason_bytes(int socket);
+void zrv_relay_probe(int socket, const char* url, int timeout_ms);
+int zrv_relay_answers(int socket);
+}
+
 namespace net {
 
 namespace {
 
 constexpr int sleep_slice_ms = 2;
+// The relay pings a quiet client every 2 s, which a page cannot see: while it waits for a word,
+// it asks the relay's address as often whether the relay is there.
+constexpr auto probe_every = std::chrono::seconds(2);
+constexpr int probe_timeout_ms = 4000;
 
 class BrowserPipe final : public RelayPipe {
 public:
@@ -32,6 +46,8 @@ public:
         attributes.createOnMainThread = EM_TRUE;
         socket_ = emscripten_websocket_new(&attributes);
         if (socket_ <= 0) return error = "this browser cannot open the relay's WebSocket", false;
+        // Before the callbacks: the guard stands between the browser and them.
+        zrv_relay_guard(socket_, static_cast<int>(most_relay_message + 1024));
         emscripten_websocket_set_onopen_callback(socket_, this, on_open);
         emscripten_websocket_set_onmessage_callback(socket_, this, on_message);
         emscripten_websocket_set_onclose_callback(socket_, this, on_close);
@@ -60,7 +76,18 @@ protected:
         if (timeout_ms <= 0 || over()) return;
         const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
         const uint64_t had = arrivals_;
-        while (arrivals_ == had && !over() && Clock::now() < end) emscripten_sleep(sleep_slice_ms);
+        while (arrivals_ == had && !refused() && !over() && Clock::now() < end) emscripten_sleep(sleep_slice_ms);
+        if (const int answers = zrv_relay_answers(socket_); answers != answers_) answers_ = answers, heard();
+    }
+
+    void awaiting_word() override {
+        if (Clock::now() - probed_at_ < probe_every) return;
+        probed_at_ = Clock::now();
+        RoomLink asked = link_;
+        if (asked.room.empty()) asked.room = room();
+        // Not a WebSocket: the relay answers it as a page's request, which is enough.
+        const std::string url = std::string(link_.secure ? "https://" : "http://") + host_and_port(link_) + relay_target(asked);
+        zrv_relay_probe(socket_, url.c_str(), probe_timeout_ms);
     }
 
     bool send_binary(const uint8_t* data, std::size_t size, Clock::time_point, std::string& error) override {
@@ -75,6 +102,16 @@ private:
     EMSCRIPTEN_WEBSOCKET_T socket_ = 0;
     bool opened_ = false, closing_ = false;
     uint64_t arrivals_ = 0;
+    int answers_ = 0;
+    Clock::time_point probed_at_ = Clock::now();
+
+    // A message larger than any the relay sends ended the connection before it reached the module.
+    bool refused() {
+        const int size = socket_ > 0 ? zrv_relay_refused(socket_) : 0;
+        if (size > 0)
+            ended_with("the relay sent a message of " + std::to_string(size) + " bytes, more than a relay ever sends");
+        return size > 0;
+    }
 
     static EM_BOOL on_open(int, const EmscriptenWebSocketOpenEvent*, void* self) {
         static_cast<BrowserPipe*>(self)->opened_ = true;
@@ -91,8 +128,13 @@ private:
     }
     static EM_BOOL on_close(int, const EmscriptenWebSocketCloseEvent* e, void* self) {
         auto& pipe = *static_cast<BrowserPipe*>(self);
-        // 1006: the browser's word for a connection that ended without a close frame.
-        pipe.ended(e->code == 1006 ? 0 : e->code, std::string(e->reason, strnlen(e->reason, sizeof e->reason)));
+        if (!pipe.refused()) {
+            // All of the reason, a NUL in it too; 1006: the browser's word for a connection that
+            // ended without a close frame.
+            const auto size = std::min<std::size_t>(static_cast<std::size_t>(zrv_relay_reason_bytes(pipe.socket_)),
+                                                    sizeof e->reason - 1);
+            pipe.ended(e->code == 1006 ? lost : e->code, std::string(e->reason, size));
+        }
         ++pipe.arrivals_;
         return EM_TRUE;
     }

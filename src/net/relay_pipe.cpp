@@ -23,7 +23,8 @@ int millis_left(Pipe::Clock::time_point end) {
 
 void RelayPipe::arrived(bool text, const uint8_t* data, std::size_t size) {
     if (ended_) return;
-    if (inbox_bytes_ + size > most_unread) return ended(1, "");
+    heard();
+    if (inbox_bytes_ + size > most_unread) return ended(overfull, "");
     inbox_bytes_ += size;
     inbox_.push_back({text, std::vector<uint8_t>(data, data + size)});
 }
@@ -34,13 +35,21 @@ void RelayPipe::ended(unsigned code, const std::string& reason) {
     if (code >= 4000 && code <= 4099) {
         reason_ = host::escaped(reason);
         end_line_ = "the relay ended the room: " + reason_;
-    } else if (code == 1) {
+    } else if (code == overfull) {
         end_line_ = "the other machine sends more than this one can take";
-    } else if (code == 0) {
+    } else if (code == lost) {
         end_line_ = "the connection to the relay was lost";
+    } else if (code == silent) {
+        end_line_ = "the relay stopped answering";
     } else {
         end_line_ = "the relay closed the connection";
     }
+}
+
+void RelayPipe::ended_with(const std::string& line) {
+    if (ended_) return;
+    ended_ = true;
+    end_line_ = line;
 }
 
 Pipe::Read RelayPipe::read(uint8_t* buffer, std::size_t size, std::size_t& got, int timeout_ms, std::string& error) {
@@ -69,11 +78,17 @@ Pipe::Read RelayPipe::text(std::string& out, int timeout_ms, std::string& error)
         for (auto i = inbox_.begin(); i != inbox_.end(); ++i)
             if (i->text) {
                 out.assign(i->bytes.begin(), i->bytes.end());
+                if (out.rfind("room ", 0) == 0) room_ = out.substr(5);
                 inbox_bytes_ -= i->bytes.size();
                 inbox_.erase(i);
                 return Read::bytes;
             }
         if (ended_) return failed(error);
+        if (Clock::now() - heard_at_ >= most_relay_silence) {
+            ended(silent, "");
+            continue;
+        }
+        awaiting_word();
         const int left = millis_left(end);
         if (left == 0) {
             pump(0);

@@ -137,6 +137,14 @@ TEST(Package, TheProgramsAreHardened) {
     }
 }
 
+// Only the game meets a relay: the key setup and the intro link neither its WebSocket nor TLS.
+TEST(Package, OnlyTheGameLinksTls) {
+    for (const auto& [program, tls] : {std::pair{"zorvane", true}, {"zrvsetup", false}, {"zrvintro", false}}) {
+        const std::string needed = tool("readelf", {"--dynamic", (usr / "games" / program).string()}).out;
+        EXPECT_EQ(needed.find("[libssl.so") != std::string::npos, tls) << program << ":\n" << needed;
+    }
+}
+
 // The relay's unit follows the programs and the data into Debian's layout for games. systemd
 // checks it with the unpacked relay in the place of the one it will start, as the machine it is
 // made for would have it there.

@@ -11,6 +11,7 @@ import { launchBrowser } from './browser.mjs';
 import { checkNativeFolder } from './native.mjs';
 import { cases as computer } from './computer.mjs';
 import { cases as crafted } from './crafted_links.mjs';
+import { cases as hostile } from './hostile_relays.mjs';
 import { cases as launcherCases } from './launcher.mjs';
 import { cases as levels } from './levels.mjs';
 import { cases as realKeys } from './real_keys.mjs';
@@ -44,7 +45,7 @@ try {
   usage(error.message);
 }
 
-const chosen = [...sameFrames, ...realKeys, ...launcherCases, ...levels, ...touchCases, ...crafted, ...computer, ...relayOffer, ...rooms].filter((c) => !options.only || c.name.includes(options.only));
+const chosen = [...sameFrames, ...realKeys, ...launcherCases, ...levels, ...touchCases, ...crafted, ...computer, ...relayOffer, ...rooms, ...hostile].filter((c) => !options.only || c.name.includes(options.only));
 if (chosen.length === 0) usage(`no case matches "${options.only}"`);
 
 const workDir = mkdtempSync(path.join(os.tmpdir(), 'zorvane-web-'));

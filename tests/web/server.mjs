@@ -79,6 +79,7 @@ export function serve(mounts, port = 0, { cors = false, headers = {} } = {}) {
       const { port: bound } = server.address();
       resolve({
         url: `http://127.0.0.1:${bound}/`,
+        http: server,  // for a case that takes upgrades on it too
         close: () => new Promise((done) => {
           server.closeAllConnections();
           server.close(() => done());
