@@ -101,6 +101,16 @@ def status_kib(pid, field):
     return 0
 
 
+def tcp_memory_kib():
+    """The kernel's TCP buffers, the whole machine's (the attack's and the relay's both ends)."""
+    with open("/proc/net/sockstat") as f:
+        for line in f:
+            if line.startswith("TCP:"):
+                words = line.split()
+                return int(words[words.index("mem") + 1]) * os.sysconf("SC_PAGE_SIZE") // 1024
+    return 0
+
+
 class Relay:
     def __init__(self, program, wrapper=()):
         self.p = subprocess.Popen(list(wrapper) + [program, "--site", "/nonexistent/zorvane-site", "--bind",
@@ -286,10 +296,13 @@ async def run(name, program, seconds):
     attacker = multiprocessing.Process(target=attack_process, args=(name, relay.port, until, theirs))
     attacker.start()
     peak = [0]
+    tcp_base = tcp_memory_kib()
+    tcp_peak = [tcp_base]
 
     async def sample():
         while time.monotonic() < until:
             peak[0] = max(peak[0], status_kib(relay.p.pid, "VmRSS"))
+            tcp_peak[0] = max(tcp_peak[0], tcp_memory_kib())
             await asyncio.sleep(0.1)
 
     started = time.monotonic()
@@ -297,7 +310,7 @@ async def run(name, program, seconds):
     await asyncio.sleep(min(2.0, seconds / 4))  # the attack in place before the first honest pair
     await asyncio.gather(honest(relay.port, until, results), sample())
     metrics = await relay.scrape()
-    count, longest, still_open = ours.recv() if ours.poll(30) else (0, 0.0, 0.0)
+    count, longest, still_open = ours.recv() if ours.poll(120) else (0, 0.0, 0.0)
     attacker.join(10)
     cpu = relay.cpu_seconds()
     peak_kib = max(peak[0], status_kib(relay.p.pid, "VmHWM"))
@@ -314,7 +327,8 @@ async def run(name, program, seconds):
         print(f"  honest pairs: none of {len(results)} got a room")
     if failures:
         print("  honest failures: " + "; ".join(failures[:5]))
-    print(f"  relay: peak resident {peak_kib/1024:.1f} MB, processor {cpu:.1f} s in {time.monotonic() - started:.1f} s")
+    print(f"  relay: peak resident {peak_kib/1024:.1f} MB, processor {cpu:.1f} s in {time.monotonic() - started:.1f} s;"
+          f" the kernel's TCP memory at most {(tcp_peak[0] - tcp_base)/1024:.0f} MB above its {tcp_base/1024:.0f} MB before")
     print(f"  attack: {count} connections closed by the relay, the longest lived {longest:.1f} s;"
           f" the longest still open at the end {still_open:.1f} s")
     shown = {k: v for k, v in metrics.items()
