@@ -54,6 +54,9 @@ IpAddress ip_of(const asio::ip::address& a) {
     return parse_ip(to_text(out)).value_or(out);
 }
 
+// Asio hands on accept's errno as it is.
+bool out_of_descriptors(const error_code& ec) { return ec && (ec.value() == EMFILE || ec.value() == ENFILE); }
+
 // Connections on the metrics address at once: it is for one operator's scraper, and must stay
 // reachable while the main address is under attack.
 constexpr std::size_t metrics_connections = 16;
@@ -512,7 +515,7 @@ void Server::State::carry_out(std::vector<Action> actions, const std::shared_ptr
 void Server::State::accept() {
     acceptor.async_accept([this, self = shared_from_this()](error_code ec, tcp::socket socket) {
         if (stopped) return;
-        if (ec == asio::error::no_descriptors || ec == error_code(ENFILE, boost::system::system_category())) {
+        if (out_of_descriptors(ec)) {
             // Out of descriptors the next accept fails at once, again and again: wait for a
             // connection to close (or the next tick) instead of spinning.
             refused(refusal::no_descriptors);
@@ -553,7 +556,7 @@ void Server::State::accept() {
 void Server::State::accept_metrics() {
     metrics_acceptor.async_accept([this, self = shared_from_this()](error_code ec, tcp::socket socket) {
         if (stopped) return;
-        if (ec == asio::error::no_descriptors || ec == error_code(ENFILE, boost::system::system_category())) {
+        if (out_of_descriptors(ec)) {
             // Tried again at the next tick.
             metrics_paused = true;
             return;

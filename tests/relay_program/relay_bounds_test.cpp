@@ -11,6 +11,12 @@
 #include "relay_harness.h"
 #include "support/prometheus_text.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZRV_WITH_ASAN
+#endif
+#endif
+
 namespace {
 
 using namespace relay_test;
@@ -44,18 +50,26 @@ double seconds_to_close(tcp::socket& s, double limit) {
     return -1;
 }
 
-// Whether a fresh pair from `from` gets a room and passes a message through it.
-void expect_a_pair_plays(std::uint16_t port, const std::string& from, const std::string& what) {
+// What a fresh pair from `from` meets: "played" when it got a room and passed a message through
+// it, or where it stopped.
+std::string pair_plays(std::uint16_t port, const std::string& from) {
     Client first(port, "/relay?new", from);
-    ASSERT_TRUE(first.opened) << what;
-    const std::string room = room_of(first.read());
-    ASSERT_FALSE(room.empty()) << what;
+    if (!first.opened) return "the maker's upgrade failed";
+    const Received made = first.read();
+    const std::string room = room_of(made);
+    if (room.empty()) return "no room: " + describe(made);
     Client second(port, "/relay?room=" + room, from);
-    ASSERT_TRUE(second.opened) << what;
-    EXPECT_EQ(describe(first.read()), "text \"paired 1\"") << what;
-    EXPECT_EQ(describe(second.read()), "text \"paired 2\"") << what;
-    ASSERT_TRUE(first.send("round")) << what;
-    EXPECT_EQ(second.read().data, "round") << what;
+    if (!second.opened) return "the joiner's upgrade failed";
+    const Received paired1 = first.read(), paired2 = second.read();
+    if (describe(paired1) != "text \"paired 1\"" || describe(paired2) != "text \"paired 2\"")
+        return "not paired: " + describe(paired1) + ", " + describe(paired2);
+    if (!first.send("round")) return "the round was not sent";
+    const Received round = second.read();
+    return round.data == "round" ? "played" : "no round: " + describe(round);
+}
+
+void expect_a_pair_plays(std::uint16_t port, const std::string& from, const std::string& what) {
+    EXPECT_EQ(pair_plays(port, from), "played") << what;
 }
 
 support::PrometheusText scrape(const Relay& relay) {
@@ -153,6 +167,11 @@ TEST(RelayBounds, AnEndedConnectionIsGoneByTheClosingBoundWhateverItsSend) {
 // Out of descriptors, the relay waits for one to come back instead of failing accept after
 // accept on a core, and goes on once a connection closes.
 TEST(RelayBounds, OutOfDescriptorsTheRelayPausesAndResumes) {
+#if defined(__SANITIZE_ADDRESS__) || defined(ZRV_WITH_ASAN)
+    // The sanitizers' own checks need descriptors (a pipe to test memory before they read it):
+    // out of them, they take every virtual call for one on no object and stop the relay.
+    GTEST_SKIP() << "the sanitizers cannot run out of descriptors";
+#endif
     Relay relay({"--max-loose-per-address", "1000", "--max-loose-per-prefix", "1000"}, "descriptors",
                 {"/bin/sh", "-c", "ulimit -n 32 && exec \"$0\" \"$@\""});
     ASSERT_NE(relay.port, 0);
@@ -184,7 +203,14 @@ TEST(RelayBounds, OutOfDescriptorsTheRelayPausesAndResumes) {
         if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_EQ(status, 200) << relay.process().err();
-    expect_a_pair_plays(relay.port, "127.0.4.2", "after descriptors came back");
+    // The connections it had not taken yet are taken and closed in their turn: a pair may have
+    // to wait for them.
+    std::string played;
+    for (int i = 0; i < 50 && played != "played"; ++i) {
+        played = pair_plays(relay.port, "127.0.4.2");
+        if (played != "played") std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(played, "played") << "after descriptors came back; " << relay.process().err();
 }
 
 TEST(RelayBounds, RoomsAreBoundedPerWiderPrefixAndAWaitingRoomLivesBriefly) {
