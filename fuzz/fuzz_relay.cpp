@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
     relay::Limits limits;
     limits.max_rooms = 1 + in.byte() % 8;
-    limits.max_rooms_per_address = 1 + in.byte() % 4;
+    limits.rooms_per.address = 1 + in.byte() % 4;
     limits.idle = 1 + in.byte() * 10;
     int made = 0;
     relay::Rooms rooms(limits, [&made] { return "n" + std::to_string(made++ % 11); });
@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             break;
         }
         for (const char address : {'a', 'b', 'c'})
-            check(rooms.rooms_from(std::string(1, address)) <= limits.max_rooms_per_address);
+            check(rooms.rooms_from(std::string(1, address)) <= limits.rooms_per.address);
     }
     return 0;
 }

@@ -11,7 +11,7 @@ seconds="${ZRV_FUZZ_SECONDS:-60}"
 
 scripts/build.sh fuzz
 
-targets=(match setup key_script data_files lockstep relay)
+targets=(match setup key_script data_files lockstep relay relay_http)
 declare -A extra=(
   [data_files]="-max_len=70000"  # a title.raw past its 64,000 bytes
 )

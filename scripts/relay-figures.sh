@@ -28,7 +28,8 @@ rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 printf '%-6s %-9s %-11s %-12s %-12s %-10s %-10s %-14s\n' rooms relay-cpu KiB/room relay-p50-us relay-p99-us direct-p50 direct-p99 bytes/s/room
 for rooms in ${ROOMS:-250 500 1000 2000 4000}; do
   taskset -c "$relay_core" "$build/run/zorvane-relay" --site "$work/site" --bind 127.0.0.1 --port 0 \
-      --max-rooms 100000 --max-rooms-per-address 100000 > "$work/relay.out" &
+      --max-rooms 100000 --max-rooms-per-address 100000 --max-rooms-per-24 100000 \
+      --max-loose 100000 --max-loose-per-address 100000 --max-loose-per-prefix 100000 > "$work/relay.out" &
   relay_pid=$!
   for _ in $(seq 100); do grep -q listening "$work/relay.out" && break; sleep 0.05; done
   port=$(sed -n 's/.*:\([0-9]*\)\/$/\1/p' "$work/relay.out")

@@ -3,10 +3,12 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/system/system_error.hpp>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "relay/address.h"
 #include "relay/relay_options.h"
 #include "relay/server.h"
 #include "relay/site.h"
@@ -28,11 +30,19 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::optional<relay::Site> site;
-    try {
-        site.emplace(options.site);
-    } catch (const std::exception&) {
-        std::cerr << "zorvane-relay: --site \"" << options.site << "\": no such folder\n";
-        return 2;
+    std::error_code exists_ec;
+    if (!std::filesystem::exists(options.site, exists_ec) && !exists_ec) {
+        // Installed without the browser build (the package is built natively): the rooms still
+        // serve the desktop game, and the page says where the site comes from.
+        std::cerr << "zorvane-relay: --site \"" << options.site
+                  << "\" is absent: serving the rooms, and a page that says where to get the site\n";
+    } else {
+        try {
+            site.emplace(options.site);
+        } catch (const std::exception&) {
+            std::cerr << "zorvane-relay: --site \"" << options.site << "\": no such folder\n";
+            return 2;
+        }
     }
     boost::system::error_code ec;
     boost::asio::ip::make_address(options.bind, ec);
@@ -43,13 +53,16 @@ int main(int argc, char** argv) {
 
     boost::asio::io_context io(1);
     try {
-        relay::Server server(io, options, std::move(*site));
+        relay::Server server(io, options, std::move(site));
         boost::asio::signal_set stop(io, SIGINT, SIGTERM);
         stop.async_wait([&io](const boost::system::error_code&, int) { io.stop(); });
         const auto at = server.endpoint();
         // The line a supervisor or a test reads to learn the port (--port 0 lets the system choose).
-        std::cout << "zorvane-relay: listening on http://" << at.address().to_string() << ":" << at.port() << "/"
-                  << std::endl;
+        std::cout << "zorvane-relay: listening on http://" << relay::url_host(at.address().to_string()) << ":"
+                  << at.port() << "/" << std::endl;
+        if (const auto m = server.metrics_endpoint())
+            std::cout << "zorvane-relay: metrics on http://" << relay::url_host(m->address().to_string()) << ":"
+                      << m->port() << "/metrics" << std::endl;
         io.run();
     } catch (const boost::system::system_error& e) {
         std::cerr << "zorvane-relay: cannot listen on " << options.bind << " port " << options.port << ": "

@@ -2,9 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "relay/address.h"
+#include "relay/bounds.h"
+#include "relay/forwarded.h"
 #include "relay/rooms.h"
 
 namespace relay {
@@ -14,8 +18,18 @@ struct Options {
     std::uint16_t port = 8000;
     std::string bind = "0.0.0.0";
     Limits limits;
-    std::string shard;          // names begin "SHARD-" when set
-    bool behind_proxy = false;  // the client's address is the last X-Forwarded-For entry
+    ConnectionBounds bounds;
+    std::string shard;  // names begin "SHARD-" when set
+    // The proxies whose forwarding header names the client (--trusted-proxy; --behind-proxy is
+    // the loopback's two), and which header that is.
+    std::vector<Prefix> trusted_proxies;
+    ForwardedHeader forwarded_header = ForwardedHeader::x_forwarded_for;
+    bool behind_proxy = false;
+    std::vector<std::string> allowed_origins;  // besides the relay's own
+    // /metrics and /healthz on an address of their own; none unless asked for.
+    std::optional<std::string> metrics_address;
+    std::uint16_t metrics_port = 0;
+    bool log_names = false;  // the room's name and its maker's address in each room's line
     bool help = false, version = false;
 };
 

@@ -1,5 +1,6 @@
 #include "relay/rooms.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace relay {
@@ -13,27 +14,29 @@ Action text(Connection to, std::string t) { return Action{Action::Kind::text, to
 
 Rooms::Rooms(Limits limits, NameSource names) : limits_(limits), names_(std::move(names)) {}
 
-std::size_t Rooms::rooms_from(std::string_view address) const {
-    const auto it = per_address_.find(address);
-    return it == per_address_.end() ? 0 : it->second;
-}
+std::size_t Rooms::rooms_from(std::string_view key) const { return per_prefix_.count(key); }
 
 std::vector<Action> Rooms::opened(Connection c, std::string_view address, const Ask& ask, Millis now) {
+    return opened(c, std::vector<PrefixKey>{{std::string(address), Width::address}}, ask, now);
+}
+
+std::vector<Action> Rooms::opened(Connection c, const std::vector<PrefixKey>& keys, const Ask& ask, Millis now) {
+    latest_ = std::max(latest_, now);
     // 0 is no connection; one connection opens once, and a second word from it changes nothing.
     if (c == 0 || seats_.count(c)) return {};
     switch (ask.kind) {
     case Ask::Kind::unclear: return {end(c, Ending::protocol_error)};
     case Ask::Kind::new_room: {
         if (rooms_.size() >= limits_.max_rooms) return {end(c, Ending::relay_full)};
-        if (rooms_from(address) >= limits_.max_rooms_per_address) return {end(c, Ending::too_many_rooms_from_address)};
+        if (per_prefix_.full(keys, limits_.rooms_per)) return {end(c, Ending::too_many_rooms_from_address)};
         std::string name = names_();
         // Sixty random bits do not repeat among a relay's rooms in practice; a source that does
         // repeat must not put two players in someone else's room.
         for (int tries = 0; rooms_.count(name) && tries < 4; ++tries) name = names_();
         if (rooms_.count(name)) return {end(c, Ending::relay_full)};
-        rooms_.emplace(name, Room{std::string(address), c, 0, now});
+        rooms_.emplace(name, Room{keys, c, 0, now, -1, now, 0});
         seats_.emplace(c, Seat{name});
-        ++per_address_[std::string(address)];
+        per_prefix_.add(keys);
         return {text(c, "room " + name)};
     }
     case Ask::Kind::join: {
@@ -42,7 +45,9 @@ std::vector<Action> Rooms::opened(Connection c, std::string_view address, const 
         Room& room = it->second;
         if (room.second != 0) return {end(c, Ending::room_full)};
         room.second = c;
+        room.paired = now;
         room.last = now;
+        ++paired_;
         seats_.emplace(c, Seat{it->first});
         return {text(room.first, "paired 1"), text(c, "paired 2")};
     }
@@ -51,62 +56,72 @@ std::vector<Action> Rooms::opened(Connection c, std::string_view address, const 
 }
 
 std::vector<Action> Rooms::message(Connection c, bool is_text, std::size_t size, Millis now) {
+    latest_ = std::max(latest_, now);
     std::vector<Action> out;
     const auto seat = seats_.find(c);
     if (seat == seats_.end()) return out;
     const std::string name = seat->second.room;
     Room& room = rooms_.at(name);
     if (size > limits_.max_message) {
-        close_room(name, c, Ending::too_large, Ending::other_left, out);
+        close_room(name, c, Ending::too_large, Ending::other_left, out, now);
     } else if (is_text || room.second == 0) {
         // Text is the relay's alone to send, and a room that waits has nobody to pass bytes to.
-        close_room(name, c, Ending::protocol_error, Ending::other_left, out);
+        close_room(name, c, Ending::protocol_error, Ending::other_left, out, now);
     } else {
         room.last = now;
+        room.bytes += size;
         out.push_back(Action{Action::Kind::forward, room.first == c ? room.second : room.first, c, {}, {}});
     }
     return out;
 }
 
-std::vector<Action> Rooms::too_slow(Connection c) {
+std::vector<Action> Rooms::too_slow(Connection c, Millis now) {
+    latest_ = std::max(latest_, now);
     std::vector<Action> out;
     const auto seat = seats_.find(c);
-    if (seat != seats_.end()) close_room(std::string(seat->second.room), c, Ending::too_slow, Ending::other_left, out);
+    if (seat != seats_.end()) close_room(std::string(seat->second.room), c, Ending::too_slow, Ending::other_left, out, now);
     return out;
 }
 
-std::vector<Action> Rooms::gone(Connection c) {
+std::vector<Action> Rooms::gone(Connection c, Millis now) {
+    latest_ = std::max(latest_, now);
     std::vector<Action> out;
     const auto seat = seats_.find(c);
     if (seat == seats_.end()) return out;
-    close_room(std::string(seat->second.room), c, Ending::other_left, Ending::other_left, out);
+    close_room(std::string(seat->second.room), c, Ending::other_left, Ending::other_left, out, now);
     // The one gone hears nothing more.
     std::erase_if(out, [c](const Action& a) { return a.to == c; });
     return out;
 }
 
 std::vector<Action> Rooms::tick(Millis now) {
+    latest_ = std::max(latest_, now);
     std::vector<Action> out;
     std::vector<std::string> idle;
-    for (const auto& [name, room] : rooms_)
-        if (now - room.last >= limits_.idle) idle.push_back(name);
-    for (const std::string& name : idle) close_room(name, rooms_.at(name).first, Ending::idle, Ending::idle, out);
+    for (const auto& [name, room] : rooms_) {
+        const Millis life = room.second == 0 ? std::min(limits_.idle, limits_.waiting) : limits_.idle;
+        if (now - room.last >= life) idle.push_back(name);
+    }
+    for (const std::string& name : idle) close_room(name, rooms_.at(name).first, Ending::idle, Ending::idle, out, now);
     return out;
 }
 
 void Rooms::close_room(const std::string& name, Connection cause, Ending cause_ending, Ending other_ending,
-                       std::vector<Action>& out) {
+                       std::vector<Action>& out, Millis now) {
     const auto it = rooms_.find(name);
     if (it == rooms_.end()) return;
     const Room room = it->second;
     rooms_.erase(it);
+    if (room.second != 0) --paired_;
     for (Connection c : {room.first, room.second}) {
         if (c == 0) continue;
         seats_.erase(c);
         out.push_back(end(c, c == cause ? cause_ending : other_ending));
     }
-    const auto count = per_address_.find(room.creator_address);
-    if (count != per_address_.end() && --count->second == 0) per_address_.erase(count);
+    per_prefix_.remove(room.creator);
+    if (on_end_)
+        on_end_(RoomEnded{name, room.creator.empty() ? std::string() : room.creator.front().key, room.made,
+                          room.paired, now < 0 ? latest_ : now, cause_ending, room.bytes});
 }
 
 }  // namespace relay

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "relay/close_codes.h"
+#include "relay/prefix_counts.h"
 #include "relay/upgrade_target.h"
 
 namespace relay {
@@ -22,8 +23,12 @@ using Millis = std::int64_t;  // a steady clock's milliseconds
 
 struct Limits {
     std::size_t max_rooms = 1000;
-    std::size_t max_rooms_per_address = 8;
+    // Rooms made from one address and from each wider prefix it is in, at once.
+    PrefixBounds rooms_per;
     Millis idle = 300'000;
+    // A room that waits for its second player has much less: whoever made it and went away
+    // cannot hold its place for as long as a match may last.
+    Millis waiting = 120'000;
     // The clients send at most 64 KiB a message; a little more leaves room for a client's own
     // rounding, anything past it is a fault.
     std::size_t max_message = 64 * 1024 + 1024;
@@ -41,47 +46,68 @@ struct Action {
     Ending ending = Ending::protocol_error;
 };
 
+// What the relay says of a room that has ended; its name and its maker's address only for an
+// operator who asks for them.
+struct RoomEnded {
+    std::string name;
+    std::string address;
+    Millis made = 0, paired = -1, ended = 0;  // paired is -1 for a room that never was
+    Ending ending = Ending::other_left;       // the reason its cause was given
+    std::uint64_t bytes = 0;                  // passed between the two, both ways
+};
+
 class Rooms {
 public:
     using NameSource = std::function<std::string()>;
 
     Rooms(Limits limits, NameSource names);
 
-    // A WebSocket opened on the relay path with `ask`, from `address` (the key rooms per address
-    // are counted by).
+    // A WebSocket opened on the relay path with `ask`, from the client counted under `keys`
+    // (prefix_keys: its address first, then the wider prefixes).
+    std::vector<Action> opened(Connection c, const std::vector<PrefixKey>& keys, const Ask& ask, Millis now);
+    // The same from a client counted by one key alone.
     std::vector<Action> opened(Connection c, std::string_view address, const Ask& ask, Millis now);
     // A whole message read from `c`, or, for one growing past the bound, its size so far.
     std::vector<Action> message(Connection c, bool text, std::size_t size, Millis now);
     // `c` can take no more: its reader lags too far behind.
-    std::vector<Action> too_slow(Connection c);
+    std::vector<Action> too_slow(Connection c, Millis now = -1);
     // `c` went away (closed, failed, timed out). Nothing for one already ended.
-    std::vector<Action> gone(Connection c);
+    std::vector<Action> gone(Connection c, Millis now = -1);
     // The rooms with no message either way for the idle time are closed.
     std::vector<Action> tick(Millis now);
 
+    // Called with each room as it ends, after the actions that end it are decided.
+    void on_end(std::function<void(const RoomEnded&)> f) { on_end_ = std::move(f); }
+
     std::size_t rooms() const { return rooms_.size(); }
+    std::size_t waiting() const { return rooms_.size() - paired_; }
     std::size_t connections() const { return seats_.size(); }
-    std::size_t rooms_from(std::string_view address) const;
+    // Rooms made from the prefix `key` (an address, or a wider prefix's key) still open.
+    std::size_t rooms_from(std::string_view key) const;
     const Limits& limits() const { return limits_; }
 
 private:
     struct Room {
-        std::string creator_address;
+        std::vector<PrefixKey> creator;
         Connection first = 0, second = 0;  // second is 0 while the room waits
-        Millis last = 0;
+        Millis made = 0, paired = -1, last = 0;
+        std::uint64_t bytes = 0;
     };
     struct Seat {
         std::string room;
     };
 
     void close_room(const std::string& name, Connection cause, Ending cause_ending, Ending other_ending,
-                    std::vector<Action>& out);
+                    std::vector<Action>& out, Millis now = -1);
 
     Limits limits_;
     NameSource names_;
     std::map<std::string, Room, std::less<>> rooms_;
     std::unordered_map<Connection, Seat> seats_;
-    std::map<std::string, std::size_t, std::less<>> per_address_;
+    PrefixCounts per_prefix_;
+    std::size_t paired_ = 0;
+    Millis latest_ = 0;  // the latest time handed in, for the ends of rooms events bring without one
+    std::function<void(const RoomEnded&)> on_end_;
 };
 
 }  // namespace relay

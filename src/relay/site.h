@@ -35,4 +35,17 @@ std::optional<std::string> site_relative(std::string_view target);
 
 std::string_view content_type(std::string_view file_name);
 
+// The page a relay without its site serves at "/": the rooms work, and it says where the site
+// comes from.
+inline constexpr std::string_view no_site_page =
+    "<!doctype html>\n<html lang=\"en\">\n<head><meta charset=\"utf-8\"><title>Zorvane relay</title></head>\n"
+    "<body>\n<h1>Zorvane relay</h1>\n"
+    "<p>This relay pairs players in rooms, but the browser game's site is not installed here.</p>\n"
+    "<p>To play in a browser, build the site from Zorvane's sources with <code>scripts/build.sh web</code> and give "
+    "its folder, <code>build/web/site</code>, to the relay: <code>zorvane-relay --site DIR</code>, or copy it to the "
+    "folder the relay's <code>--site</code> names (<code>/usr/share/games/zorvane/site</code> for the Debian "
+    "package's unit). README.md, \"A relay on a server\", says more.</p>\n"
+    "<p>The desktop game meets here already: <code>zorvane --room</code> with this page's address.</p>\n"
+    "</body>\n</html>\n";
+
 }  // namespace relay

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "relay_program/relay_harness.h"
 #include "support/installed_game.h"
 
 namespace {
@@ -161,6 +162,51 @@ TEST(Package, TheRelaysUnitNamesTheRelayAndItsSiteInTheirPlaces) {
     const Result r = tool("systemd-analyze", {"verify", "--man=no", (here / "zorvane-relay.service").string()});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.err, "");
+}
+
+// The unit's own command line, as systemd would run it, on the package as a newcomer installs it
+// (no browser build in it): the relay runs, serves a page that says where the site comes from,
+// and pairs two players. Only its port is another (the system's choice), and the relay the one
+// unpacked.
+TEST(Package, TheRelaysUnitAsItStandsServesAPageAndRooms) {
+    std::ifstream f(usr / "lib/systemd/system/zorvane-relay.service");
+    const std::string text{std::istreambuf_iterator<char>(f), {}};
+    const auto at = text.find("\nExecStart=");
+    ASSERT_NE(at, std::string::npos) << text;
+    std::istringstream line(text.substr(at + 11, text.find('\n', at + 1) - at - 11));
+    std::vector<std::string> argv;
+    for (std::string word; line >> word;) argv.push_back(word);
+    ASSERT_EQ(argv.at(0), "/usr/games/zorvane-relay");
+    argv[0] = (usr / "games/zorvane-relay").string();
+    const auto port = std::find(argv.begin(), argv.end(), "--port");
+    ASSERT_NE(port, argv.end());
+    *(port + 1) = "0";
+    const Folder here("package-relay", false);
+    support::Process relay(argv, here.path, here.path / "out", here.path / "err");
+    std::uint16_t listening = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (listening == 0 && std::chrono::steady_clock::now() < end) {
+        std::ifstream out(here.path / "out");
+        std::string first;
+        if (std::getline(out, first) && first.find("listening on http://127.0.0.1:") != std::string::npos)
+            listening = static_cast<std::uint16_t>(std::stoi(first.substr(first.rfind(':') + 1)));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(listening, 0) << relay.err();
+    const auto page = relay_test::fetch(listening, "/");
+    EXPECT_EQ(page.result_int(), 200u);
+    EXPECT_NE(page.body().find("scripts/build.sh web"), std::string::npos) << page.body();
+    EXPECT_EQ(relay_test::fetch(listening, "/healthz").body(), "ok");
+    relay_test::Client first(listening, "/relay?new");
+    const relay_test::Received made = first.read();
+    ASSERT_EQ(made.data.rfind("room ", 0), 0u) << relay_test::describe(made) << relay.err();
+    relay_test::Client second(listening, "/relay?room=" + made.data.substr(5));
+    EXPECT_EQ(relay_test::describe(first.read()), "text \"paired 1\"");
+    EXPECT_EQ(relay_test::describe(second.read()), "text \"paired 2\"");
+    ASSERT_TRUE(first.send("round"));
+    EXPECT_EQ(second.read().data, "round");
+    EXPECT_EQ(relay.wait(0), support::Process::still_running) << relay.err();
 }
 
 TEST(Package, UnpackedEverythingIsInItsPlace) { installed::expect_layout(tree); }

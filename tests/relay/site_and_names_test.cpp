@@ -108,10 +108,44 @@ TEST(RelayOptions, ValuesAndFaults) {
     EXPECT_EQ(o.site, "s");
     EXPECT_EQ(o.port, 0);
     EXPECT_EQ(o.limits.max_rooms, 5u);
-    EXPECT_EQ(o.limits.max_rooms_per_address, 2u);
+    EXPECT_EQ(o.limits.rooms_per.address, 2u);
     EXPECT_EQ(o.limits.idle, 30000);
     EXPECT_EQ(o.shard, "eu1");
     EXPECT_TRUE(o.behind_proxy);
+    EXPECT_EQ(o.trusted_proxies.size(), 2u) << "the loopback's two";
+
+    Options more;
+    ASSERT_TRUE(parse_options({"--site", "s", "--max-rooms-per-24", "3", "--max-rooms-per-56", "4", "--max-rooms-per-48",
+                               "5", "--waiting", "60", "--max-loose", "100", "--max-loose-per-address", "6",
+                               "--max-loose-per-prefix", "7", "--bound", "closing=1.5", "--trusted-proxy", "10.0.0.0/8",
+                               "--trusted-proxy", "192.0.2.1", "--forwarded-header", "forwarded", "--allow-origin",
+                               "https://friends.example", "--metrics", "9100", "--log-names"},
+                              more, error))
+        << error;
+    EXPECT_EQ(more.limits.rooms_per.v4_24, 3u);
+    EXPECT_EQ(more.limits.rooms_per.v6_56, 4u);
+    EXPECT_EQ(more.limits.rooms_per.v6_48, 5u);
+    EXPECT_EQ(more.limits.waiting, 60'000);
+    EXPECT_EQ(more.bounds.loose_connections, 100u);
+    EXPECT_EQ(more.bounds.loose_per.address, 6u);
+    EXPECT_EQ(more.bounds.loose_per.v6_48, 7u);
+    EXPECT_EQ(more.bounds.closing, 1500);
+    ASSERT_EQ(more.trusted_proxies.size(), 2u);
+    EXPECT_EQ(more.trusted_proxies[0].bits, 8);
+    EXPECT_EQ(more.forwarded_header, ForwardedHeader::forwarded);
+    EXPECT_EQ(more.allowed_origins, std::vector<std::string>{"https://friends.example"});
+    EXPECT_EQ(more.metrics_address, "127.0.0.1") << "loopback unless an address is named";
+    EXPECT_EQ(more.metrics_port, 9100);
+    EXPECT_TRUE(more.log_names);
+    Options v6;
+    ASSERT_TRUE(parse_options({"--site", "s", "--metrics", "[::1]:0"}, v6, error)) << error;
+    EXPECT_EQ(v6.metrics_address, "::1");
+    // Defaults: well below the pool per address, and a waiting room's short life.
+    const Options d;
+    EXPECT_EQ(d.bounds.loose_per.address, 16u);
+    EXPECT_LT(d.bounds.loose_per.v4_24, d.bounds.loose_connections);
+    EXPECT_EQ(d.limits.waiting, 120'000);
+    EXPECT_FALSE(d.metrics_address);
 
     const std::pair<std::vector<std::string>, const char*> faults[] = {
         {{}, "--site DIR is needed: the browser build's site folder (see --help)"},
@@ -122,6 +156,17 @@ TEST(RelayOptions, ValuesAndFaults) {
         {{"--site", "s", "--idle", "5s"}, "--idle takes seconds from 1 to 86400, not \"5s\""},
         {{"--site", "s", "--shard", "EU"}, "--shard takes 1 to 16 of a-z and 0-9, not \"EU\""},
         {{"--site", "s", "--verbose"}, "unknown option \"--verbose\" (see --help)"},
+        {{"--site", "s", "--trusted-proxy", "proxy.example"},
+         "--trusted-proxy takes an IP address or ADDR/BITS, not \"proxy.example\""},
+        {{"--site", "s", "--allow-origin", "evil.example"},
+         "--allow-origin takes http(s)://HOST[:PORT] or *, not \"evil.example\""},
+        {{"--site", "s", "--allow-origin", "https://a.example/page"},
+         "--allow-origin takes http(s)://HOST[:PORT] or *, not \"https://a.example/page\""},
+        {{"--site", "s", "--metrics", "localhost:9100"}, "--metrics takes [ADDR:]PORT, not \"localhost:9100\""},
+        {{"--site", "s", "--forwarded-header", "X-Real-IP"},
+         "--forwarded-header takes X-Forwarded-For or Forwarded, not \"X-Real-IP\""},
+        {{"--site", "s", "--max-rooms-per-24", "0"}, "--max-rooms-per-24 takes a number from 1 to 1000000, not \"0\""},
+        {{"--site", "s", "--waiting", "0"}, "--waiting takes seconds from 1 to 86400, not \"0\""},
     };
     for (const auto& [args, message] : faults) {
         Options f;

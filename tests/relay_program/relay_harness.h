@@ -10,6 +10,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -37,7 +38,9 @@ inline double seconds_since(Clock::time_point t) {
 // The relay with a site of a few files, a link out of it and a folder in it.
 class Relay {
 public:
-    explicit Relay(const std::vector<std::string>& options = {}, const std::string& name = "relay")
+    // `wrapper` goes before the relay's own command line (a shell that sets a limit first).
+    explicit Relay(const std::vector<std::string>& options = {}, const std::string& name = "relay",
+                   const std::vector<std::string>& wrapper = {})
         : folder_(name, false) {
         const support::fs::path site = folder_.path / "site";
         support::fs::create_directories(site / "sub");
@@ -50,24 +53,35 @@ public:
         std::ofstream(folder_.path / "secret.txt") << "secret\n";
         support::fs::create_symlink(folder_.path / "secret.txt", site / "escape.txt");
         support::fs::create_symlink("/etc", site / "etc");
-        std::vector<std::string> argv = {ZRV_RUN_DIR "/zorvane-relay", "--site", site.string(), "--bind", "127.0.0.1",
-                                         "--port", "0"};
+        std::vector<std::string> argv = wrapper;
+        for (const std::string& a : {std::string(ZRV_RUN_DIR "/zorvane-relay"), std::string("--site"), site.string(),
+                                     std::string("--bind"), std::string("127.0.0.1"), std::string("--port"),
+                                     std::string("0")})
+            argv.push_back(a);
         argv.insert(argv.end(), options.begin(), options.end());
         out_ = folder_.path / "out.txt";
         process_.emplace(argv, folder_.path, out_, folder_.path / "err.txt");
+        const bool metrics = std::find(options.begin(), options.end(), "--metrics") != options.end();
         const auto end = Clock::now() + std::chrono::seconds(10);
-        while (Clock::now() < end && port == 0) {
+        while (Clock::now() < end && (port == 0 || (metrics && metrics_port == 0))) {
             std::ifstream f(out_);
             std::string line;
-            if (std::getline(f, line) && line.find("listening on http://127.0.0.1:") != std::string::npos)
-                port = static_cast<std::uint16_t>(std::stoi(line.substr(line.rfind(':') + 1)));
-            else
+            bool again = true;
+            while (std::getline(f, line)) {
+                if (line.find("listening on http://127.0.0.1:") != std::string::npos)
+                    port = static_cast<std::uint16_t>(std::stoi(line.substr(line.rfind(':') + 1)));
+                if (line.find("metrics on http://") != std::string::npos)
+                    metrics_port = static_cast<std::uint16_t>(std::stoi(line.substr(line.rfind(':') + 1)));
+                again = false;
+            }
+            if (again || port == 0 || (metrics && metrics_port == 0))
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         EXPECT_NE(port, 0) << "the relay did not say its port: " << process_->err();
     }
     support::Process& process() { return *process_; }
     std::uint16_t port = 0;
+    std::uint16_t metrics_port = 0;
 
 private:
     support::Folder folder_;
@@ -98,10 +112,19 @@ class Client {
 public:
     // Opens a WebSocket to the relay at `target` ("/relay?new", ...); `opened` tells whether the
     // upgrade was accepted.
-    Client(std::uint16_t port, const std::string& target) {
+    // `from` is the client's own address (any of 127.0.0.0/8 is one on the loopback interface);
+    // `headers` go into the upgrade request.
+    Client(std::uint16_t port, const std::string& target, const std::string& from = "127.0.0.1",
+           const std::vector<std::pair<std::string, std::string>>& headers = {}) {
         error_code ec;
-        beast::get_lowest_layer(ws_).connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
+        tcp::socket& s = beast::get_lowest_layer(ws_).socket();
+        s.open(tcp::v4(), ec);
+        if (!ec) s.bind(tcp::endpoint(asio::ip::make_address(from), 0), ec);
+        if (!ec) s.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
         if (ec) return;
+        ws_.set_option(websocket::stream_base::decorator([headers](websocket::request_type& req) {
+            for (const auto& [name, value] : headers) req.set(name, value);
+        }));
         bool done = false;
         ws_.async_handshake(response_, "127.0.0.1:" + std::to_string(port), target, [&](error_code e) {
             done = true;
@@ -163,6 +186,11 @@ public:
         asio::write(beast::get_lowest_layer(ws_).socket(), asio::buffer(bytes), ec);
     }
 
+    // The same, with the error of the write.
+    void raw_checked(const std::string& bytes, error_code& ec) {
+        asio::write(beast::get_lowest_layer(ws_).socket(), asio::buffer(bytes), ec);
+    }
+
     // Goes away without a word, as a machine whose cable is pulled does not even manage: the
     // socket is closed.
     void drop() {
@@ -185,12 +213,15 @@ private:
 // One HTTP request on a connection of its own; the response, or a status of 0.
 inline http::response<http::string_body> fetch(std::uint16_t port, const std::string& target,
                                                http::verb verb = http::verb::get,
-                                               const std::vector<std::pair<std::string, std::string>>& headers = {}) {
+                                               const std::vector<std::pair<std::string, std::string>>& headers = {},
+                                               const std::string& from = "127.0.0.1") {
     asio::io_context io;
     beast::tcp_stream stream(io);
     http::response<http::string_body> res;
     error_code ec;
-    stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
+    stream.socket().open(tcp::v4(), ec);
+    if (!ec) stream.socket().bind(tcp::endpoint(asio::ip::make_address(from), 0), ec);
+    if (!ec) stream.socket().connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
     if (ec) return res;
     http::request<http::empty_body> req(verb, target, 11);
     req.set(http::field::host, "127.0.0.1");

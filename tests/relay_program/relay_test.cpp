@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 
+#include <fstream>
 #include <random>
 
 #include "relay_harness.h"
@@ -313,9 +314,11 @@ TEST(Relay, ASlowRequestHeadIsCutOff) {
 
 TEST(Relay, OptionsFaultsAreOneLineAndStatusTwo) {
     support::Folder here("relay-options", false);
+    std::ofstream(here.path / "a-file") << "not a folder\n";
+    const std::string file = (here.path / "a-file").string();
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--port", "x", "--site", "."}, "zorvane-relay: --port takes a number from 0 to 65535, not \"x\"\n"},
-        {{"--site", "/nonexistent/site"}, "zorvane-relay: --site \"/nonexistent/site\": no such folder\n"},
+        {{"--site", file}, "zorvane-relay: --site \"" + file + "\": no such folder\n"},
         {{"--site", ".", "--bind", "nowhere"}, "zorvane-relay: --bind takes an IP address, not \"nowhere\"\n"},
         {{}, "zorvane-relay: --site DIR is needed: the browser build's site folder (see --help)\n"},
     };
