@@ -34,7 +34,9 @@ struct ConnectionBounds {
     // Connections not in a room (page requests, upgrades, closings) at once, in all and from one
     // address or wider prefix: one address cannot take the pool from everyone else.
     std::size_t loose_connections = 512;
-    PrefixBounds loose_per{16, 64, 64, 64};
+    // A page opens several connections of its own (six, in common browsers) and a household may
+    // share one address, so one address still loads a few pages at once.
+    PrefixBounds loose_per{48, 128, 128, 128};
     std::size_t request_head_bytes = 8192;
 };
 

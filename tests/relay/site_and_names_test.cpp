@@ -142,7 +142,7 @@ TEST(RelayOptions, ValuesAndFaults) {
     EXPECT_EQ(v6.metrics_address, "::1");
     // Defaults: well below the pool per address, and a waiting room's short life.
     const Options d;
-    EXPECT_EQ(d.bounds.loose_per.address, 16u);
+    EXPECT_EQ(d.bounds.loose_per.address, 48u);
     EXPECT_LT(d.bounds.loose_per.v4_24, d.bounds.loose_connections);
     EXPECT_EQ(d.limits.waiting, 120'000);
     EXPECT_FALSE(d.metrics_address);

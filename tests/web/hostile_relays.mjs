@@ -2,6 +2,8 @@
 // room's WebSocket to send what no relay sends; and the real relay frozen (SIGSTOP) while the
 // page waits in its room. What the page says is what the module reported.
 import { createHash } from 'node:crypto';
+import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
 
 import { waitForState } from './browser.mjs';
 import { startRelay } from './relay.mjs';
@@ -23,10 +25,24 @@ function frame(opcode, payload) {
   return Buffer.concat([head, payload]);
 }
 
+// A copy of the site that answers GET /healthz as a relay does, so that the page offers its
+// rooms; made once a run.
+let answering = null;
+function siteThatAnswers(site) {
+  if (!answering) {
+    const dir = mkdtempSync(path.join(os.tmpdir(), 'zorvane-site-'));
+    process.on('exit', () => rmSync(dir, { recursive: true, force: true }));
+    answering = path.join(dir, 'site');
+    cpSync(site, answering, { recursive: true });
+    writeFileSync(path.join(answering, 'healthz'), 'ok');
+  }
+  return answering;
+}
+
 // The site, and at /relay a WebSocket that gets `said` once upgraded and then nothing but silence
 // (or the connection's end, with `end`); what the page sends is dropped. Closed when the case ends.
 async function hostileRelay(env, said, { end = false } = {}) {
-  const site = await serve({ '/': env.site });
+  const site = await serve({ '/': siteThatAnswers(env.site) });
   const sockets = [];
   site.http.on('upgrade', (request, socket) => {
     sockets.push(socket);
