@@ -25,9 +25,44 @@ Hands turner(int seat, const MatchModel& model, const Hands& last) {
     return hands;
 }
 
+// A newcomer's whims, each a chance a copy: a new way to turn now and then, a tap on the turbo
+// once in a few seconds, charging started soon after a shot, and fire pressed at a charge of its
+// fancy, drawn for each shot, whether or not the last shell still flies.
+constexpr int shortest_whim = 10, longest_whim = 70;  // copies
+constexpr double turbo_chance = 1.0 / 150, charge_chance = 1.0 / 30;
+constexpr int least_fancy = 10, most_fancy = 60;  // tenths of the charge
+
+Hands random_player(int seat, const MatchModel& model, const Hands& last, Dice& dice, Whim& whim) {
+    if (whim.copies_left-- <= 0) {
+        whim.turn = dice.upto(2) - 1;
+        whim.copies_left = shortest_whim + dice.upto(longest_whim - shortest_whim);
+    }
+    if (whim.fancy == 0) whim.fancy = least_fancy + dice.upto(most_fancy - least_fancy);
+    Hands hands;
+    hands.left = whim.turn > 0;
+    hands.right = whim.turn < 0;
+    hands.turbo = !last.turbo && dice.chance(turbo_chance);
+    const double charge = model.ship(seat).charge;
+    if (!last.charge && charge < 0.05) hands.charge = dice.chance(charge_chance);
+    if (!last.fire && charge * 10 >= whim.fancy) hands.fire = true, whim.fancy = 0;
+    return hands;
+}
+
+// It hammers at the keys: now and then one of the five, any one alike, is struck, down for one
+// copy and up again.
+constexpr double mash_chance = 1.0 / 10;
+
+Hands masher(const Hands& last, Dice& dice) {
+    Hands hands;
+    if (last != Hands{} || !dice.chance(mash_chance)) return hands;
+    bool* keys[] = {&hands.turbo, &hands.left, &hands.right, &hands.charge, &hands.fire};
+    *keys[dice.upto(4)] = true;
+    return hands;
+}
+
 }  // namespace
 
-Hands scripted_hands(Level level, int seat, const MatchModel& model, const Hands& last) {
+Hands scripted_hands(Level level, int seat, const MatchModel& model, const Hands& last, Dice& dice, Whim& whim) {
     Hands hands;
     switch (level) {
         case Level::circle: hands.left = true; break;
@@ -36,6 +71,8 @@ Hands scripted_hands(Level level, int seat, const MatchModel& model, const Hands
             hands.charge = !last.charge && model.ship(seat).charge < 0.05;
             break;
         case Level::turner: hands = turner(seat, model, last); break;
+        case Level::random: hands = random_player(seat, model, last, dice, whim); break;
+        case Level::masher: hands = masher(last, dice); break;
         default: break;
     }
     return hands;

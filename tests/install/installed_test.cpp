@@ -104,7 +104,7 @@ TEST(Installed, TheLauncherHandsTheComputerToTheGameAlone) {
     const Result level = scenario::run_executable(player.here, player.here / "play",
                                                   {"--headless", "--computer", "1:silly", "--input", "keys.txt"}, env);
     EXPECT_EQ(level.status, 2);
-    EXPECT_EQ(level.err, "zorvane: --computer plays easy, normal or hard, not \"silly\"\n")
+    EXPECT_EQ(level.err, "zorvane: --computer plays beginner, easy, normal or hard, not \"silly\"\n")
         << "the intro never saw --computer";
 }
 
