@@ -14,21 +14,25 @@ constexpr Named names[] = {{"beginner", Level::beginner}, {"easy", Level::easy},
                            {"masher", Level::masher}};
 
 // Beginner plays like someone on a first day: it reacts a third of a second late, aims loosely,
-// waits seconds before its shots and bursts them late, fires shells that take four hits, never
-// chases with the turbo, and often does not see a shell coming until too late.
+// waits long before its shots, flying out in front of the other ship meanwhile, bursts late,
+// fires small shells, never chases with the turbo, and hardly ever sees a shell coming: it flies
+// across the path of one it has not seen. After three minutes of a match it plays as easy does,
+// so that the match ends.
 constexpr Traits beginner{.reaction = 24,
                           .allows_for_reaction = 0.75,
-                          .aim_spread_deg = 10.0,
+                          .aim_spread_deg = 12.0,
                           .bursts_late_by_up_to = 6,
-                          .shell_size = 2.0,
+                          .shell_size = 1.2,
                           .chases_beyond = 1e9,
                           .fuel_kept_for_dodging = 0,
-                          .sees_shells_coming = 0.1,
-                          .dodges_at_the_last_moment = 0.3,
+                          .sees_shells_coming = 0.05,
+                          .dodges_at_the_last_moment = 0.2,
                           .longest_shot_copies = 120,
-                          .first_shot_after_up_to = 700,
-                          .holds_fire_up_to = 280,
-                          .minds_its_own_blast = 0.5};
+                          .first_shot_after_up_to = 2100,
+                          .holds_fire_up_to = 1050,
+                          .waits_in_front_of_them = 280,
+                          .strays_into_shells = 1.0,
+                          .plays_as_easy_after = 12000};
 // Easy reacts about as late as a person new to the game (a quarter of a second at 70 copies a
 // second), aims loosely and fires small shells, so that it needs four hits; hard reacts within
 // a tenth, allows for it, and fires shells that take two.

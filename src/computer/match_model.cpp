@@ -1,10 +1,14 @@
 #include "computer/match_model.h"
 
+#include <utility>
+
 namespace computer {
 
 namespace {
 
 constexpr double full_strength = 1.99, full_fuel = 5000.0;
+constexpr double ships_apart_pixels = 12;  // closer, the readings of where each is overlap
+constexpr double decisively = 3;            // the other naming fits that many times better
 
 }  // namespace
 
@@ -35,12 +39,45 @@ void MatchModel::start(const sight::Scene& scene) {
     origin_pixels_ = {scene.ships[0].x, scene.ships[0].y};
 }
 
-void MatchModel::see(const sight::Scene& scene) {
+// Ships that look alike are told apart on the screen by where they were; where they come close,
+// a reading may name them the other way round, and far out, where they are dots, nothing on the
+// screen ever sets that right. The places are the screen's, the names the model's own: from one
+// reading with the ships apart to the next, the line from ship 1 to ship 2 moves as the two ships
+// fly, and a reading that fits the other naming far better is taken the other way round; a pass
+// of one ship by the other, out of sight under it, stays a pass.
+sight::Scene MatchModel::named(const sight::Scene& scene) {
+    sight::Scene out = scene;
+    auto swap_places = [&] {
+        std::swap(out.ships[0].x, out.ships[1].x);
+        std::swap(out.ships[0].y, out.ships[1].y);
+    };
+    if (swapped_) swap_places();
+    ++since_apart_;
+    if (!out.ships[0].seen || !out.ships[1].seen) return out;
+    const Vec line{out.ships[1].x - out.ships[0].x, out.ships[1].y - out.ships[0].y};
+    if (line.length() <= ships_apart_pixels) return out;
+    if (apart_seen_) {
+        const double zoom = scene.zoom > 0 ? scene.zoom : 1.0;
+        const Vec expected = last_line_ + (ships_[1].velocity() - ships_[0].velocity()) * (zoom * since_apart_);
+        if ((line + expected).length() * decisively < (line - expected).length()) {
+            swapped_ = !swapped_;
+            swap_places();
+        }
+    }
+    apart_seen_ = true;
+    since_apart_ = 0;
+    last_line_ = {out.ships[1].x - out.ships[0].x, out.ships[1].y - out.ships[0].y};
+    return out;
+}
+
+void MatchModel::see(const sight::Scene& seen) {
     blast_count_ = 0;
-    if (scene.showing != sight::Showing::match) {
+    if (seen.showing != sight::Showing::match) {
         in_match_ = false;
+        swapped_ = apart_seen_ = false;
         return;
     }
+    const sight::Scene scene = named(seen);
     if (!in_match_) start(scene);
     ++copies_;
     zoom_ = scene.zoom > 0 ? scene.zoom : 1.0;

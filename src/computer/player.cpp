@@ -60,10 +60,10 @@ void Player::draw_shot() {
     waited_ = 0;
     hold_fire_ = dice_.upto(traits_.holds_fire_up_to);
     held_fire_ = 0;
-    minds_this_blast_ = dice_.chance(traits_.minds_its_own_blast);
 }
 
 void Player::new_match() {
+    traits_ = traits_of(level_);
     copy_ = 0;
     done_.clear();
     charging_ = turbo_ = false;
@@ -91,6 +91,7 @@ Hands Player::play(const sight::Scene& scene) {
         new_match();
     }
     ++copy_;
+    if (traits_.plays_as_easy_after > 0 && copy_ >= traits_.plays_as_easy_after) traits_ = traits_of(Level::easy);
     model_.tell_turbo(seat_, done_.empty() ? turbo_ : done_.front().turbo);
     model_.see(seen_.front());
     Hands hands;
@@ -130,9 +131,21 @@ bool Player::dodge(const Now& now, double& want_heading, bool& want_turbo) {
     if (new_shell) {
         sees_this_coming_ = dice_.chance(traits_.sees_shells_coming);
         dodges_this_at_last_ = dice_.chance(traits_.dodges_at_the_last_moment);
+        strays_into_this_ = !sees_this_coming_ && dice_.chance(traits_.strays_into_shells);
     }
     their_shell_age_ = theirs.flying ? theirs.age : 0;
     if (!theirs.flying) return false;
+    if (strays_into_this_) {
+        // Not seeing it, it flies on across the shell's way: to where it meets the shell, if it can.
+        for (int n = 0; n <= look_ahead; n += look_step) {
+            const Vec there = theirs.ahead(now.late + n);
+            if ((there - now.me).length() <= now.speed * n + blast_reach) {
+                want_heading = heading_of(there - now.me);
+                return true;
+            }
+        }
+        return false;
+    }
     double closest = 1e18, soon = 1e18;
     for (int n = 0; n <= look_ahead; n += look_step) {
         const double gap = (theirs.ahead(now.late + n) - (now.me + along(now.heading, now.speed) * n)).reach();
@@ -180,7 +193,6 @@ void Player::burst_when_over_them(const Now& now, int turn_now, Hands& hands) {
     const Vec me_then = now.me + along(now.heading + turn_now * turn_step, now.speed);
     const bool safe = (blast - me_then).reach() > blast_reach + burst_margin + burst_margin_per_speed * now.speed;
     const bool stuck = opening_ && copy_ - opening_since_ > stuck_after;
-
     const int n = static_cast<int>(std::lround(now.lead));
     const double gap = (mine.ahead(n) - them.ahead(n + 1)).reach();
     const double next = (mine.ahead(n + 1) - them.ahead(n + 2)).reach();
@@ -193,7 +205,7 @@ void Player::burst_when_over_them(const Now& now, int turn_now, Hands& hands) {
     } else if (mine.age > let_go_after && next > gap + 1 && gap > gone_past_beyond) {
         burst = true;  // gone past: let it go, to have the shell again
     }
-    if (burst && (safe || stuck || !minds_this_blast_)) {
+    if (burst && (safe || stuck)) {
         hands.fire = true;
         burst_at_ = copy_;
         draw_shot();
@@ -212,7 +224,12 @@ Hands Player::act() {
     bool want_turbo = dots ? seen_me.fuel > fuel_to_chase_dots
                            : now.distance > traits_.chases_beyond &&
                                  seen_me.fuel > traits_.fuel_kept_for_dodging + fuel_to_chase_above_kept;
-    const bool dodging = dodge(now, want_heading, want_turbo);
+    // Stuck beside them, it has no room to get out of the way, and stops trying.
+    const bool stuck = opening_ && copy_ - opening_since_ > stuck_after;
+    double dodge_heading = want_heading;
+    bool dodge_turbo = want_turbo;
+    const bool dodging = dodge(now, dodge_heading, dodge_turbo) && !stuck;
+    if (dodging) want_heading = dodge_heading, want_turbo = dodge_turbo;
 
     int turn_now = 0;
     auto steer = [&](double target) {
@@ -254,22 +271,24 @@ Hands Player::act() {
         // Too near to shoot: away, straight on, until there is room to turn back.
         if (now.distance < too_close && !opening_) opening_ = true, opening_since_ = copy_;
         if (opening_ && now.distance > too_close + room_to_turn_back) opening_ = false;
-        const bool stuck = opening_ && copy_ - opening_since_ > stuck_after;
         const bool holding_off = opening_ && !stuck;
+        const bool charged = now.charge >= traits_.shell_size - charged_within && now.charge > smallest_shot;
+        // Charged, it may hold its fire a while (the level's), and it fires no shot before the
+        // match's first; meanwhile it may fly out in front of them.
+        const bool waiting = copy_ < first_shot_at_ || (charged && held_fire_++ < hold_fire_);
         if (!dodging) {
             const double away = heading_of(now.me - now.them);
             want_heading = !holding_off ? aim : std::fabs(wrapped(away - now.heading)) < pi / 2 ? now.heading : away;
             if (holding_off && seen_me.fuel > traits_.fuel_kept_for_dodging * fuel_for_opening_share + fuel_for_opening_above)
                 want_turbo = true;
+            if (waiting && !holding_off && traits_.waits_in_front_of_them > 0)
+                want_heading = heading_of(them.ahead(now.lead) + along(them.heading, traits_.waits_in_front_of_them) - now.me);
         }
         steer(want_heading);
         const double nose = now.heading + turn_now * turn_step;
         const double tolerance = std::max(least_aim_tolerance_deg, traits_.aim_spread_deg * aim_tolerance_share) * degrees;
-        const bool charged = now.charge >= traits_.shell_size - charged_within && now.charge > smallest_shot;
         const bool aimed = meets && charged && !holding_off && std::fabs(wrapped(nose - aim)) <= tolerance;
-        // Aimed, it may hold its fire a while (the level's); it fires no shot before the match's first.
-        const bool held = aimed && held_fire_++ < hold_fire_;
-        if (aimed && !held && copy_ >= first_shot_at_ && !last_.fire && !hands.charge) {
+        if (aimed && !waiting && !last_.fire && !hands.charge) {
             hands.fire = true;
             launched_at_ = copy_;
             charging_ = false;

@@ -57,11 +57,10 @@ private:
     int launched_at_ = -1000, burst_at_ = -1000, charge_tapped_at_ = -1000, turbo_tapped_at_ = -1000;
     double aim_offset_ = 0;
     int dither_ = 0, waited_ = 0;
-    int hold_fire_ = 0, held_fire_ = 0;  // copies to hold an aimed shot this time, and held so far
-    bool minds_this_blast_ = true;
+    int hold_fire_ = 0, held_fire_ = 0;  // copies to hold a shot this time, and held so far
     int first_shot_at_ = 0;              // the copy of the match before which it does not fire
     int their_shell_age_ = 0;
-    bool sees_this_coming_ = false, dodges_this_at_last_ = false;
+    bool sees_this_coming_ = false, dodges_this_at_last_ = false, strays_into_this_ = false;
     bool opening_ = false;     // too near to shoot, making room
     int opening_since_ = 0;
     Whim whim_;

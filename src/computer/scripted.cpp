@@ -25,17 +25,24 @@ Hands turner(int seat, const MatchModel& model, const Hands& last) {
     return hands;
 }
 
-// A newcomer's whims, each a chance a copy: a new way to turn now and then, a tap on the turbo
+// A newcomer's whims, each a chance a copy: a new way to turn now and then (back toward the other
+// ship when the view has grown wide), a tap on the turbo
 // once in a few seconds, charging started soon after a shot, and fire pressed at a charge of its
 // fancy, drawn for each shot, whether or not the last shell still flies.
 constexpr int shortest_whim = 10, longest_whim = 70;  // copies
 constexpr double turbo_chance = 1.0 / 150, charge_chance = 1.0 / 30;
-constexpr int least_fancy = 10, most_fancy = 60;  // tenths of the charge
+constexpr int least_fancy = 10, most_fancy = 40;  // tenths of the charge
+constexpr double small_view = 0.25;               // the view's scale, the ships some 500 units apart
 
 Hands random_player(int seat, const MatchModel& model, const Hands& last, Dice& dice, Whim& whim) {
     if (whim.copies_left-- <= 0) {
         whim.turn = dice.upto(2) - 1;
         whim.copies_left = shortest_whim + dice.upto(longest_whim - shortest_whim);
+        // The other ship grown small, it turns back to look for it.
+        if (model.zoom() < small_view) {
+            const ShipModel& me = model.ship(seat);
+            whim.turn = wrapped(heading_of(model.ship(1 - seat).at - me.at) - me.heading) > 0 ? 1 : -1;
+        }
     }
     if (whim.fancy == 0) whim.fancy = least_fancy + dice.upto(most_fancy - least_fancy);
     Hands hands;
@@ -48,15 +55,21 @@ Hands random_player(int seat, const MatchModel& model, const Hands& last, Dice& 
     return hands;
 }
 
-// It hammers at the keys: now and then one of the five, any one alike, is struck, down for one
-// copy and up again.
-constexpr double mash_chance = 1.0 / 10;
+// It hammers at the keys, the turning ones most: now and then one is struck, down for one copy
+// and up again, a turn key three times as often as each of the others; fire only once the
+// charge bar shows a shell's worth.
+constexpr double strike_chance = 1.0 / 2;
+constexpr double worth_firing = 3.0, fires_at_the_latest = 6.0;
 
-Hands masher(const Hands& last, Dice& dice) {
+Hands masher(int seat, const MatchModel& model, const Hands& last, Dice& dice) {
     Hands hands;
-    if (last != Hands{} || !dice.chance(mash_chance)) return hands;
-    bool* keys[] = {&hands.turbo, &hands.left, &hands.right, &hands.charge, &hands.fire};
-    *keys[dice.upto(4)] = true;
+    if (last != Hands{}) return hands;
+    if (model.ship(seat).charge >= fires_at_the_latest) return hands.fire = true, hands;
+    if (!dice.chance(strike_chance)) return hands;
+    bool* keys[] = {&hands.left, &hands.left, &hands.left, &hands.left, &hands.left,
+                    &hands.right, &hands.charge, &hands.fire};
+    *keys[dice.upto(7)] = true;
+    if (model.ship(seat).charge < worth_firing) hands.fire = false;
     return hands;
 }
 
@@ -72,7 +85,7 @@ Hands scripted_hands(Level level, int seat, const MatchModel& model, const Hands
             break;
         case Level::turner: hands = turner(seat, model, last); break;
         case Level::random: hands = random_player(seat, model, last, dice, whim); break;
-        case Level::masher: hands = masher(last, dice); break;
+        case Level::masher: hands = masher(seat, model, last, dice); break;
         default: break;
     }
     return hands;
