@@ -30,8 +30,8 @@ struct Traits {
     double sees_shells_coming = 0;        // share of their shells it sees from afar and gets out of the way of
     double dodges_at_the_last_moment = 0; // share of shells about to reach it that it gets out of the way of
     double longest_shot_copies = 400;     // the longest flight it aims a shell at
-    int first_shot_after_up_to = 0;       // copies of a match before its first shot, one draw a match
-    int holds_fire_up_to = 0;             // copies it waits, aimed and charged, one draw a shot
+    int first_shot_after_up_to = 0;       // copies it holds a match's first shot, charged, one draw a match
+    int holds_fire_up_to = 0;             // copies it holds each later shot, charged, one draw a shot
     double waits_in_front_of_them = 0;    // world units ahead of their ship where it flies while it holds its fire (0: it aims)
     double strays_into_shells = 0;        // share of their shells it does not see that it flies across the path of
     int plays_as_easy_after = 0;          // copies of a match, after which it plays as easy does, to end it (0: never)

@@ -21,6 +21,7 @@ constexpr double aim_tolerance_share = 0.4;  // of its aim spread
 constexpr int look_ahead = 120, look_step = 3, about_to_reach = 30;
 constexpr double seen_coming_within = 60, reaching_within = 45;
 constexpr double fuel_to_dodge = 300;
+constexpr double worn_after = 10000, most_worn = 0.6;  // copies of a match; the share of its dodging lost by then
 
 // Its own burst: where the blast comes and a margin for how far its ship moves in a frame.
 constexpr double burst_margin = 8.0, burst_margin_per_speed = 2.0;
@@ -43,9 +44,15 @@ constexpr int copies_between_taps = 2;
 // along the way, each shell bursting by itself.
 constexpr double dots_below_zoom = 2.5 / 60.0;
 constexpr double fuel_to_chase_dots = 60;
-// Too near for so long that it cannot get away (crippled, beside them): it shoots all the same,
-// and its own blast may take it with them.
+// Too near for so long, it has not made room; crippled beside them it cannot, and shoots all the
+// same: its own blast may take it with them.
 constexpr int stuck_after = 400;
+constexpr double crippled_below = 0.5;  // of strength: its speed, too slow to make room
+constexpr int burst_stuck_after = 2;    // copies of flight
+constexpr double stuck_aim_tolerance_deg = 25;
+// A match this long (over three minutes and a half) it plays all out: no dodging, no room made,
+// and a shell goes off over them whether or not its blast reaches its own ship.
+constexpr int all_out_after = 15000;
 
 }  // namespace
 
@@ -73,8 +80,9 @@ void Player::new_match() {
     opening_since_ = 0;
     last_ = {};
     whim_ = {};
-    // Each match opens its own way: the first shot comes when the seed says.
-    first_shot_at_ = dice_.upto(traits_.first_shot_after_up_to);
+    // Each match opens its own way: the first shot's aim and how long it is held are the seed's.
+    draw_shot();
+    hold_fire_ = dice_.upto(traits_.first_shot_after_up_to);
 }
 
 Hands Player::play(const sight::Scene& scene) {
@@ -129,8 +137,11 @@ bool Player::dodge(const Now& now, double& want_heading, bool& want_turbo) {
     const ShellModel& theirs = model_.shell(1 - seat_);
     const bool new_shell = theirs.flying && (theirs.age < their_shell_age_ || their_shell_age_ == 0);
     if (new_shell) {
-        sees_this_coming_ = dice_.chance(traits_.sees_shells_coming);
-        dodges_this_at_last_ = dice_.chance(traits_.dodges_at_the_last_moment);
+        // A long match wears it down: it sees fewer shells coming, and in time gets out of the
+        // way of fewer, so that two players who dodge everything still end their match.
+        const double worn = 1.0 - most_worn * std::min(1.0, static_cast<double>(copy_) / worn_after);
+        sees_this_coming_ = dice_.chance(traits_.sees_shells_coming * worn);
+        dodges_this_at_last_ = dice_.chance(traits_.dodges_at_the_last_moment * worn);
         strays_into_this_ = !sees_this_coming_ && dice_.chance(traits_.strays_into_shells);
     }
     their_shell_age_ = theirs.flying ? theirs.age : 0;
@@ -192,7 +203,7 @@ void Player::burst_when_over_them(const Now& now, int turn_now, Hands& hands) {
     const Vec blast = mine.ahead(now.late);
     const Vec me_then = now.me + along(now.heading + turn_now * turn_step, now.speed);
     const bool safe = (blast - me_then).reach() > blast_reach + burst_margin + burst_margin_per_speed * now.speed;
-    const bool stuck = opening_ && copy_ - opening_since_ > stuck_after;
+    const bool stuck = stuck_beside_them();
     const int n = static_cast<int>(std::lround(now.lead));
     const double gap = (mine.ahead(n) - them.ahead(n + 1)).reach();
     const double next = (mine.ahead(n + 1) - them.ahead(n + 2)).reach();
@@ -212,6 +223,11 @@ void Player::burst_when_over_them(const Now& now, int turn_now, Hands& hands) {
     }
 }
 
+bool Player::stuck_beside_them() const {
+    const bool cornered = opening_ && copy_ - opening_since_ > stuck_after;
+    return (cornered && model_.ship(seat_).strength < crippled_below) || copy_ > all_out_after;
+}
+
 Hands Player::act() {
     if (is_scripted(level_)) return scripted_hands(level_, seat_, model_, last_, dice_, whim_);
     const Now now = reckon();
@@ -224,11 +240,14 @@ Hands Player::act() {
     bool want_turbo = dots ? seen_me.fuel > fuel_to_chase_dots
                            : now.distance > traits_.chases_beyond &&
                                  seen_me.fuel > traits_.fuel_kept_for_dodging + fuel_to_chase_above_kept;
-    // Stuck beside them, it has no room to get out of the way, and stops trying.
-    const bool stuck = opening_ && copy_ - opening_since_ > stuck_after;
+    // Long too near a crippled ship, whose shells go off all around it, it stops getting out of
+    // their way, to make room; crippled itself, it has no way to make room, and shoots all the same.
+    const bool cornered = opening_ && copy_ - opening_since_ > stuck_after;
+    const bool stuck = stuck_beside_them();
+    const bool beside_a_wreck = (cornered && model_.ship(1 - seat_).strength < crippled_below) || copy_ > all_out_after;
     double dodge_heading = want_heading;
     bool dodge_turbo = want_turbo;
-    const bool dodging = dodge(now, dodge_heading, dodge_turbo) && !stuck;
+    const bool dodging = dodge(now, dodge_heading, dodge_turbo) && !beside_a_wreck;
     if (dodging) want_heading = dodge_heading, want_turbo = dodge_turbo;
 
     int turn_now = 0;
@@ -252,7 +271,14 @@ Hands Player::act() {
                 want_heading = heading_of(now.me - end), want_turbo = seen_me.fuel > fuel_to_flee_own_end;
         }
         steer(want_heading);
-        if (shell_seen && !last_.fire) burst_when_over_them(now, turn_now, hands);
+        if (stuck && !last_.fire && copy_ - launched_at_ >= burst_stuck_after && now.distance < blast_reach) {
+            // Beside them, crippled: the shell goes off as it leaves, over both ships.
+            hands.fire = true;
+            burst_at_ = copy_;
+            draw_shot();
+        } else if (shell_seen && !last_.fire) {
+            burst_when_over_them(now, turn_now, hands);
+        }
     } else {
         // Aim where a shell of this size meets them, and fire once the nose points there.
         const double size = std::max(now.charge, smallest_shot);
@@ -273,9 +299,9 @@ Hands Player::act() {
         if (opening_ && now.distance > too_close + room_to_turn_back) opening_ = false;
         const bool holding_off = opening_ && !stuck;
         const bool charged = now.charge >= traits_.shell_size - charged_within && now.charge > smallest_shot;
-        // Charged, it may hold its fire a while (the level's), and it fires no shot before the
-        // match's first; meanwhile it may fly out in front of them.
-        const bool waiting = copy_ < first_shot_at_ || (charged && held_fire_++ < hold_fire_);
+        // Charged, it may hold its fire a while (the level's, and longer for a match's first
+        // shot); meanwhile it may fly out in front of them.
+        const bool waiting = charged && held_fire_++ < hold_fire_;
         if (!dodging) {
             const double away = heading_of(now.me - now.them);
             want_heading = !holding_off ? aim : std::fabs(wrapped(away - now.heading)) < pi / 2 ? now.heading : away;
@@ -286,7 +312,10 @@ Hands Player::act() {
         }
         steer(want_heading);
         const double nose = now.heading + turn_now * turn_step;
-        const double tolerance = std::max(least_aim_tolerance_deg, traits_.aim_spread_deg * aim_tolerance_share) * degrees;
+        // Stuck close by, any shot near them will do: they are within reach of its blast.
+        const double tolerance =
+            stuck ? stuck_aim_tolerance_deg * degrees
+                  : std::max(least_aim_tolerance_deg, traits_.aim_spread_deg * aim_tolerance_share) * degrees;
         const bool aimed = meets && charged && !holding_off && std::fabs(wrapped(nose - aim)) <= tolerance;
         if (aimed && !waiting && !last_.fire && !hands.charge) {
             hands.fire = true;

@@ -58,7 +58,6 @@ private:
     double aim_offset_ = 0;
     int dither_ = 0, waited_ = 0;
     int hold_fire_ = 0, held_fire_ = 0;  // copies to hold a shot this time, and held so far
-    int first_shot_at_ = 0;              // the copy of the match before which it does not fire
     int their_shell_age_ = 0;
     bool sees_this_coming_ = false, dodges_this_at_last_ = false, strays_into_this_ = false;
     bool opening_ = false;     // too near to shoot, making room
@@ -72,6 +71,7 @@ private:
     void charge_to_size(const Now& now, Hands& hands);
     bool shell_out(const Now& now, bool& seen);
     void burst_when_over_them(const Now& now, int turn_now, Hands& hands);
+    bool stuck_beside_them() const;
     void draw_shot();
 };
 
