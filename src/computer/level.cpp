@@ -20,7 +20,7 @@ constexpr Named names[] = {{"beginner", Level::beginner}, {"easy", Level::easy},
 // so that the match ends.
 constexpr Traits beginner{.reaction = 24,
                           .allows_for_reaction = 0.75,
-                          .aim_spread_deg = 12.0,
+                          .aim_spread_deg = 16.0,
                           .bursts_late_by_up_to = 6,
                           .shell_size = 1.2,
                           .chases_beyond = 1e9,
@@ -32,7 +32,7 @@ constexpr Traits beginner{.reaction = 24,
                           .holds_fire_up_to = 1050,
                           .waits_in_front_of_them = 280,
                           .strays_into_shells = 1.0,
-                          .plays_as_easy_after = 12000};
+                          .plays_as_easy_after = 13500};
 // Easy reacts about as late as a person new to the game (a quarter of a second at 70 copies a
 // second), aims loosely and fires small shells, so that it needs four hits; hard reacts within
 // a tenth, allows for it, and fires shells that take two.

@@ -79,6 +79,8 @@ private:
     bool apart_seen_ = false;
     Vec last_line_;         // arena pixels from ship 1 to ship 2, the last time they were apart
     int since_apart_ = 0;   // copies since
+    Vec seen_drift_, expected_drift_;  // how the line has moved lately, and how the ships' flight moves it
+    int drift_copies_ = 0;
 
     sight::Scene named(const sight::Scene& scene);
 

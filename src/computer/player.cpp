@@ -314,9 +314,11 @@ Hands Player::act() {
         const double nose = now.heading + turn_now * turn_step;
         // Stuck close by, any shot near them will do: they are within reach of its blast.
         const double tolerance =
-            stuck ? stuck_aim_tolerance_deg * degrees
+            stuck && now.distance < 2 * blast_reach ? stuck_aim_tolerance_deg * degrees
                   : std::max(least_aim_tolerance_deg, traits_.aim_spread_deg * aim_tolerance_share) * degrees;
-        const bool aimed = meets && charged && !holding_off && std::fabs(wrapped(nose - aim)) <= tolerance;
+        // Stuck within reach of its blast, where it points matters no more.
+        const bool aimed = charged && !holding_off &&
+                           ((meets && std::fabs(wrapped(nose - aim)) <= tolerance) || (stuck && now.distance < blast_reach));
         if (aimed && !waiting && !last_.fire && !hands.charge) {
             hands.fire = true;
             launched_at_ = copy_;
