@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 per=${1:-20}
 build=${2:-build/release}
 processes=${3:-8}
-bound='#20000'  # copies: under five minutes of play at 70 a second
+bound='#30000'  # copies: about seven minutes of play at 70 a second
 if [ "$build" = build/release ]; then
   scripts/build.sh release >/dev/null
 fi

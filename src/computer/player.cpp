@@ -50,8 +50,8 @@ constexpr int stuck_after = 400;
 constexpr double crippled_below = 0.5;  // of strength: its speed, too slow to make room
 constexpr int burst_stuck_after = 2;    // copies of flight
 constexpr double stuck_aim_tolerance_deg = 25;
-// A match this long (over three minutes and a half) it plays all out: no dodging, no room made,
-// and a shell goes off over them whether or not its blast reaches its own ship.
+// A match this long (over three minutes and a half) it plays all out: no dodging, and a shell
+// goes off over them whether or not its blast reaches its own ship.
 constexpr int all_out_after = 15000;
 
 }  // namespace
@@ -203,7 +203,7 @@ void Player::burst_when_over_them(const Now& now, int turn_now, Hands& hands) {
     const Vec blast = mine.ahead(now.late);
     const Vec me_then = now.me + along(now.heading + turn_now * turn_step, now.speed);
     const bool safe = (blast - me_then).reach() > blast_reach + burst_margin + burst_margin_per_speed * now.speed;
-    const bool stuck = stuck_beside_them();
+    const bool stuck = stuck_beside_them() || copy_ > all_out_after;
     const int n = static_cast<int>(std::lround(now.lead));
     const double gap = (mine.ahead(n) - them.ahead(n + 1)).reach();
     const double next = (mine.ahead(n + 1) - them.ahead(n + 2)).reach();
@@ -225,7 +225,7 @@ void Player::burst_when_over_them(const Now& now, int turn_now, Hands& hands) {
 
 bool Player::stuck_beside_them() const {
     const bool cornered = opening_ && copy_ - opening_since_ > stuck_after;
-    return (cornered && model_.ship(seat_).strength < crippled_below) || copy_ > all_out_after;
+    return cornered && model_.ship(seat_).strength < crippled_below;
 }
 
 Hands Player::act() {
@@ -297,7 +297,7 @@ Hands Player::act() {
         // Too near to shoot: away, straight on, until there is room to turn back.
         if (now.distance < too_close && !opening_) opening_ = true, opening_since_ = copy_;
         if (opening_ && now.distance > too_close + room_to_turn_back) opening_ = false;
-        const bool holding_off = opening_ && !stuck;
+        const bool holding_off = opening_ && !stuck_beside_them();
         const bool charged = now.charge >= traits_.shell_size - charged_within && now.charge > smallest_shot;
         // Charged, it may hold its fire a while (the level's, and longer for a match's first
         // shot); meanwhile it may fly out in front of them.
