@@ -55,9 +55,10 @@ Hands random_player(int seat, const MatchModel& model, const Hands& last, Dice& 
     return hands;
 }
 
-// It hammers at the keys, the turning ones most: now and then one is struck, down for one copy
-// and up again, a turn key three times as often as each of the others; fire only once the
-// charge bar shows a shell's worth.
+// It hammers at the keys, left most: after a copy with every key up, by a chance of one in two
+// one key is struck, down for one copy and up again, left five times as often as each of right,
+// charge and fire; fire only once the charge bar shows a shell worth the name, and always
+// before the shell grows too slow to get away from the ship.
 constexpr double strike_chance = 1.0 / 2;
 constexpr double worth_firing = 3.0, fires_at_the_latest = 6.0;
 
