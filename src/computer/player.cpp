@@ -21,7 +21,9 @@ constexpr double aim_tolerance_share = 0.4;  // of its aim spread
 constexpr int look_ahead = 120, look_step = 3, about_to_reach = 30;
 constexpr double seen_coming_within = 60, reaching_within = 45;
 constexpr double fuel_to_dodge = 300;
-constexpr double worn_after = 10000, most_worn = 0.6;  // copies of a match; the share of its dodging lost by then
+// Copies of a match it stays fresh for, and by which it has lost this share of its dodging.
+constexpr int fresh_for = 5000, worn_after = 12000;
+constexpr double most_worn = 0.6;
 
 // Its own burst: where the blast comes and a margin for how far its ship moves in a frame.
 constexpr double burst_margin = 8.0, burst_margin_per_speed = 2.0;
@@ -139,7 +141,8 @@ bool Player::dodge(const Now& now, double& want_heading, bool& want_turbo) {
     if (new_shell) {
         // A long match wears it down: it sees fewer shells coming, and in time gets out of the
         // way of fewer, so that two players who dodge everything still end their match.
-        const double worn = 1.0 - most_worn * std::min(1.0, static_cast<double>(copy_) / worn_after);
+        const double worn =
+            1.0 - most_worn * std::clamp(static_cast<double>(copy_ - fresh_for) / (worn_after - fresh_for), 0.0, 1.0);
         sees_this_coming_ = dice_.chance(traits_.sees_shells_coming * worn);
         dodges_this_at_last_ = dice_.chance(traits_.dodges_at_the_last_moment * worn);
         strays_into_this_ = !sees_this_coming_ && dice_.chance(traits_.strays_into_shells);
