@@ -1,10 +1,16 @@
 #include "computer/match_model.h"
 
+#include <utility>
+
 namespace computer {
 
 namespace {
 
 constexpr double full_strength = 1.99, full_fuel = 5000.0;
+constexpr double ships_apart_pixels = 12;  // closer, the readings of where each is overlap
+constexpr double decisively = 3;            // the other naming fits that many times better
+constexpr double least_drift_pixels = 6;    // the ships' flight has moved the line this much
+constexpr int least_drift_copies = 70, most_drift_copies = 3000;  // over at least a second, and not too long ago
 
 }  // namespace
 
@@ -35,12 +41,70 @@ void MatchModel::start(const sight::Scene& scene) {
     origin_pixels_ = {scene.ships[0].x, scene.ships[0].y};
 }
 
-void MatchModel::see(const sight::Scene& scene) {
+// Ships that look alike are told apart on the screen by where they were; where they come close,
+// a reading may name them the other way round, and far out, where they are dots, nothing on the
+// screen sets that right. The places are the screen's, the names the model's own. From one
+// reading with the ships apart to the next, the line from ship 1 to ship 2 moves as the two ships
+// fly (their headings and speeds are the panel's, whatever the arena's names): a reading that
+// fits the other naming far better is taken the other way round, and so is a naming under which
+// the line has drifted, for a second or more, against the way the ships fly. A pass of one ship
+// by the other, out of sight under it, stays a pass.
+sight::Scene MatchModel::named(const sight::Scene& scene) {
+    sight::Scene out = scene;
+    auto swap_places = [&] {
+        std::swap(out.ships[0].x, out.ships[1].x);
+        std::swap(out.ships[0].y, out.ships[1].y);
+    };
+    auto flip = [&] {
+        swapped_ = !swapped_;
+        swap_places();
+        seen_drift_ = expected_drift_ = {};
+        drift_copies_ = 0;
+    };
+    if (swapped_) swap_places();
+    ++since_apart_;
+    if (!out.ships[0].seen || !out.ships[1].seen) return out;
+    auto line_of = [&] { return Vec{out.ships[1].x - out.ships[0].x, out.ships[1].y - out.ships[0].y}; };
+    if (line_of().length() <= ships_apart_pixels) return out;
+    if (apart_seen_) {
+        const double zoom = scene.zoom > 0 ? scene.zoom : 1.0;
+        const Vec change = (ships_[1].velocity() - ships_[0].velocity()) * (zoom * since_apart_);
+        const Vec expected = last_line_ + change;
+        const Vec line = line_of();
+        if ((line + expected).length() * decisively < (line - expected).length()) {
+            flip();
+        } else {
+            seen_drift_ = seen_drift_ + (line - last_line_);
+            expected_drift_ = expected_drift_ + change;
+            ++drift_copies_;
+            if (drift_copies_ >= least_drift_copies && expected_drift_.length() >= least_drift_pixels) {
+                const double along = seen_drift_.x * expected_drift_.x + seen_drift_.y * expected_drift_.y;
+                const double expected2 = expected_drift_.x * expected_drift_.x + expected_drift_.y * expected_drift_.y;
+                if (along < -0.5 * expected2) flip();
+                seen_drift_ = expected_drift_ = {};
+                drift_copies_ = 0;
+            } else if (drift_copies_ >= most_drift_copies) {
+                seen_drift_ = expected_drift_ = {};
+                drift_copies_ = 0;
+            }
+        }
+    }
+    apart_seen_ = true;
+    since_apart_ = 0;
+    last_line_ = line_of();
+    return out;
+}
+
+void MatchModel::see(const sight::Scene& seen) {
     blast_count_ = 0;
-    if (scene.showing != sight::Showing::match) {
+    if (seen.showing != sight::Showing::match) {
         in_match_ = false;
+        swapped_ = apart_seen_ = false;
+        seen_drift_ = expected_drift_ = {};
+        drift_copies_ = 0;
         return;
     }
+    const sight::Scene scene = named(seen);
     if (!in_match_) start(scene);
     ++copies_;
     zoom_ = scene.zoom > 0 ? scene.zoom : 1.0;

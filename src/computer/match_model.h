@@ -75,6 +75,14 @@ private:
     std::array<int, 2> turbo_told_{-1, -1};
     std::array<BlastModel, 4> blasts_{};
     int blast_count_ = 0;
+    bool swapped_ = false;  // the screen's reading names the ships the other way round
+    bool apart_seen_ = false;
+    Vec last_line_;         // arena pixels from ship 1 to ship 2, the last time they were apart
+    int since_apart_ = 0;   // copies since
+    Vec seen_drift_, expected_drift_;  // how the line has moved lately, and how the ships' flight moves it
+    int drift_copies_ = 0;
+
+    sight::Scene named(const sight::Scene& scene);
 
     void start(const sight::Scene& scene);
     Vec placed(float x, float y) const;  // arena pixels into the frame

@@ -10,10 +10,10 @@ using Row = host::OptionRows<ComputerOptions>::Row;
 
 const Row computer_rows[] = {
     {{"--computer", "SEAT[:LEVEL]", every_host,
-      "the computer plays seat 1 or 2: easy, normal (the default) or hard;\ngiven for both seats, it plays itself"},
+      "the computer plays seat 1 or 2: beginner (the default), easy, normal or\nhard; given for both seats, it plays itself"},
      [](Options&, ComputerOptions& o, const std::string& v, std::string& error) {
          const std::size_t colon = v.find(':');
-         const std::string seat = v.substr(0, colon), name = colon == std::string::npos ? "normal" : v.substr(colon + 1);
+         const std::string seat = v.substr(0, colon), name = colon == std::string::npos ? level_name(first_level) : v.substr(colon + 1);
          if ((seat != "1" && seat != "2") || name.empty()) {
              error = "--computer takes a seat, 1 or 2, and a level after a colon (2:hard), not \"" + v + "\"";
              return false;
@@ -21,7 +21,7 @@ const Row computer_rows[] = {
          // The tournament's scripted players are levels too, and left out of the help.
          const std::optional<Level> level = level_named(name, true);
          if (!level) {
-             error = "--computer plays easy, normal or hard, not \"" + name + "\"";
+             error = "--computer plays beginner, easy, normal or hard, not \"" + name + "\"";
              return false;
          }
          const int index = seat[0] - '1';

@@ -13,6 +13,8 @@
 #include "computer/hands.h"
 #include "computer/level.h"
 #include "computer/match_model.h"
+#include "computer/plane.h"
+#include "computer/scripted.h"
 #include "sight/scene.h"
 
 namespace computer {
@@ -30,6 +32,17 @@ private:
         int turn;    // -1 right, 0, 1 left
         bool turbo;  // as the hands left it
     };
+    // The match as it stands now, by the screen seen and what the hands did since.
+    struct Now {
+        int late;         // copies between the screen seen and now
+        Vec me;           // its own ship, now
+        double heading;
+        double speed;
+        double lead;      // the copies it allows for when it reckons where they will be
+        Vec them;         // the other ship, where it reckons it will be
+        double distance;
+        double charge;    // its own, now
+    };
     Level level_;
     Traits traits_;
     int seat_;
@@ -44,12 +57,21 @@ private:
     int launched_at_ = -1000, burst_at_ = -1000, charge_tapped_at_ = -1000, turbo_tapped_at_ = -1000;
     double aim_offset_ = 0;
     int dither_ = 0, waited_ = 0;
+    int hold_fire_ = 0, held_fire_ = 0;  // copies to hold a shot this time, and held so far
     int their_shell_age_ = 0;
-    bool dodge_this_ = false;
-    bool opening_ = false;  // too near to shoot, making room
+    bool sees_this_coming_ = false, dodges_this_at_last_ = false, strays_into_this_ = false;
+    bool opening_ = false;     // too near to shoot, making room
+    int opening_since_ = 0;
+    Whim whim_;
 
     void new_match();
     Hands act();  // on the screen seen, as the model holds it
+    Now reckon();
+    bool dodge(const Now& now, double& want_heading, bool& want_turbo);
+    void charge_to_size(const Now& now, Hands& hands);
+    bool shell_out(const Now& now, bool& seen);
+    void burst_when_over_them(const Now& now, int turn_now, Hands& hands);
+    bool stuck_beside_them() const;
     void draw_shot();
 };
 

@@ -24,8 +24,8 @@ Referee::~Referee() {
 
 void Referee::write(const char* winner) {
     if (!file_) return;
-    std::fprintf(file_, "winner %s copies %d own-blast %d %d\n", winner, model_.copies(), own_blast_[0] ? 1 : 0,
-                 own_blast_[1] ? 1 : 0);
+    std::fprintf(file_, "winner %s copies %d own-blast %d %d hurt-by-other %d %d\n", winner, model_.copies(),
+                 own_blast_[0] ? 1 : 0, own_blast_[1] ? 1 : 0, hurt_by_other_[0] ? 1 : 0, hurt_by_other_[1] ? 1 : 0);
     std::fflush(file_);
 }
 
@@ -43,6 +43,9 @@ void Referee::see(const sight::Scene& scene) {
             if (first) own_blast_[0] = false;
             if (second) own_blast_[1] = false;
             if (!first && !second && !exploded_) own_blast_[0] = own_blast_[1] = false;  // Esc
+            // The blow that destroys a ship never shows on its bar: the winner's was the other's.
+            if (first && !own_blast_[1]) hurt_by_other_[1] = true;
+            if (second && !own_blast_[0]) hurt_by_other_[0] = true;
             write(winner);
             in_match_ = false;
         }
@@ -56,7 +59,11 @@ void Referee::see(const sight::Scene& scene) {
         in_match_ = true;
         exploded_ = false;
         own_blast_[0] = own_blast_[1] = false;
+        hurt_by_other_[0] = hurt_by_other_[1] = false;
+        last_blast_count_ = 0;
+        for (int seat = 0; seat < 2; ++seat) strength_[seat] = model_.ship(seat).strength;
     }
+    see_hits();
     // The strength a fatal blast takes is never on the screen: the bars are drawn before the
     // ships are hit, and the explosion draws no bars. The explosion's first copy shows the blast
     // that did it, among the explosion's own, over the ship that goes.
@@ -80,6 +87,27 @@ void Referee::see(const sight::Scene& scene) {
             ((shell.at - ship).reach() < reach || (shell.at - shell.velocity - ship).reach() < reach))
             own_blast_[seat] = true;
     }
+}
+
+// A bar that fell shows the last copy's blasts on the ship: whoever's they were but its own
+// hurt it (a blast nobody's shell was near counts as the other's).
+void Referee::see_hits() {
+    const double reach = blast_reach + 2.0 / model_.zoom();
+    for (int seat = 0; seat < 2; ++seat) {
+        const double now = model_.ship(seat).strength;
+        const bool fell = now < strength_[seat] - 0.01;
+        strength_[seat] = now;
+        if (!fell) continue;
+        bool others = false, own = false;
+        for (int i = 0; i < last_blast_count_; ++i) {
+            if ((last_blasts_[i].at - model_.ship(seat).at).reach() >= reach + 4.0 / model_.zoom()) continue;
+            if (last_blasts_[i].owner == seat) own = true;
+            else others = true;
+        }
+        if (others || !own) hurt_by_other_[seat] = true;
+    }
+    last_blast_count_ = model_.blast_count();
+    for (int i = 0; i < last_blast_count_; ++i) last_blasts_[i] = model_.blast(i);
 }
 
 void Referee::finish() {

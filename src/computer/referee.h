@@ -1,7 +1,7 @@
 // The tournament's referee: it watches every screen through sight, as a spectator would, and
 // writes a line for each match: who won, read from the title's win counters after it, how many
-// copies it lasted, and whether a destroyed ship went to its own blast. A match still running
-// when the run ends (--until) gets a line of its own.
+// copies it lasted, whether a destroyed ship went to its own blast, and whether each ship lost
+// strength to the other's. A match still running when the run ends (--until) gets a line of its own.
 #pragma once
 
 #include <cstdio>
@@ -14,9 +14,9 @@ namespace computer {
 
 class Referee {
 public:
-    // Lines: "winner W copies N own-blast A B": W is 1 or 2, 0 for none (both destroyed, or
-    // Esc), "-" for a match the run cut short; A and B are 1 where that player's ship was
-    // destroyed by its own blast.
+    // Lines: "winner W copies N own-blast A B hurt-by-other C D": W is 1 or 2, 0 for none (both
+    // destroyed, or Esc), "-" for a match the run cut short; A and B are 1 where that player's
+    // ship was destroyed by its own blast, C and D where it lost strength to the other's.
     bool open(const std::string& path, std::string& error);
     void see(const sight::Scene& scene);
     void finish();
@@ -30,6 +30,11 @@ private:
     int wins_[2] = {0, 0};
     bool exploded_ = false;
     bool own_blast_[2] = {false, false};
+    bool hurt_by_other_[2] = {false, false};
+    double strength_[2] = {0, 0};       // as the bars showed it on the last copy
+    BlastModel last_blasts_[4] = {};    // the last copy's: its hits show on the bars of this one
+    int last_blast_count_ = 0;
+    void see_hits();
     void write(const char* winner);
 };
 

@@ -65,12 +65,12 @@ TEST(Options, TheHostsOptions) {
     EXPECT_EQ(r.options.lockstep.role, Lockstep::join);
     EXPECT_EQ(r.options.lockstep.address, "[::1]:7000");
 
-    // The computer at one seat or both, normal unless a level follows the seat.
+    // The computer at one seat or both, beginner (a first game) unless a level follows the seat.
     r = parse({"--computer", "2", "--headless", "--computer=1:hard", "--computer-seed", "42", "--match-report", "m.txt"});
     ASSERT_EQ(r.error, "");
     ASSERT_EQ(r.options.computer.seats.size(), 2u);
     EXPECT_EQ(r.options.computer.seats[0].seat, 1);
-    EXPECT_EQ(r.options.computer.seats[0].level, computer::Level::normal);
+    EXPECT_EQ(r.options.computer.seats[0].level, computer::Level::beginner);
     EXPECT_EQ(r.options.computer.seats[1].seat, 0);
     EXPECT_EQ(r.options.computer.seats[1].level, computer::Level::hard);
     EXPECT_EQ(r.options.computer.seed, 42u);
@@ -137,7 +137,7 @@ TEST(Options, BadOptionsAreOneClearLine) {
         {{"--host", "--delay", "101"}, "--delay takes a whole number of copies from 0 to 100, not \"101\""},
         {{"--computer", "3"}, "--computer takes a seat, 1 or 2, and a level after a colon (2:hard), not \"3\""},
         {{"--computer", "2:"}, "--computer takes a seat, 1 or 2, and a level after a colon (2:hard), not \"2:\""},
-        {{"--computer", "2:silly"}, "--computer plays easy, normal or hard, not \"silly\""},
+        {{"--computer", "2:silly"}, "--computer plays beginner, easy, normal or hard, not \"silly\""},
         {{"--computer", "1", "--computer", "1:easy"}, "--computer 1 is given twice"},
         {{"--computer-seed", "-1"}, "--computer-seed takes a whole number, not \"-1\""},
         {{"--computer", "2", "--host"}, "--computer plays at this machine: it does not go with --host, --join or --room"},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "computer/match_model.h"
 #include "toy_match.h"
 
@@ -58,6 +60,43 @@ TEST(MatchModel, FollowsEachShellFromItsShipToItsBlastAndKnowsWhose) {
     EXPECT_EQ(model.copies(), 1);
     EXPECT_FALSE(model.shell(0).flying);
     EXPECT_FALSE(model.shell(1).flying);
+}
+
+}  // namespace
+
+namespace {
+
+// Sight names ships that look alike by where they were, and may name them the wrong way round
+// after a close pass, or far out where they are dots. The model keeps its own names: a reading
+// that swaps them at once, or one that has been the wrong way round from the start, is set right
+// by how the ships fly.
+TEST(MatchModel, KeepsTheShipsNamesWhereTheScreensReadingSwapsThem) {
+    struct Case {
+        const char* what;
+        float apart;       // world units between the ships at the start, along x
+        int swapped_from;  // the frame from which the readings name them the other way round
+    };
+    for (const Case c : {Case{"swapped at once, close by", 200, 40}, Case{"swapped from the start, far out", 12000, 1}}) {
+        SCOPED_TRACE(c.what);
+        toy::Match match;
+        match.s[0] = {-c.apart / 2, 0, 0};    // heading right
+        match.s[1] = {c.apart / 2, 60, 90};   // heading up, across
+        MatchModel model;
+        const computer::Hands none[2]{};
+        for (int frame = 1; frame <= 600; ++frame) {
+            sight::Scene scene = match.frame();
+            if (frame >= c.swapped_from) {
+                std::swap(scene.ships[0].x, scene.ships[1].x);
+                std::swap(scene.ships[0].y, scene.ships[1].y);
+            }
+            model.see(scene);
+            match.keys(none);
+        }
+        const computer::Vec truth{match.s[1].x - match.s[0].x, match.s[1].y - match.s[0].y};
+        const computer::Vec reckoned = model.ship(1).at - model.ship(0).at;
+        EXPECT_GT(truth.x * reckoned.x + truth.y * reckoned.y, 0.9 * truth.length() * reckoned.length())
+            << "truth " << truth.x << "," << truth.y << " reckoned " << reckoned.x << "," << reckoned.y;
+    }
 }
 
 }  // namespace

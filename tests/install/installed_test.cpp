@@ -91,8 +91,8 @@ TEST(Installed, TheLauncherWithAnotherMachineStartsTheGameAtOnce) {
     EXPECT_EQ(r.err.rfind("zorvane: cannot join 127.0.0.1:1: ", 0), 0u) << r.err;
 }
 
-// --computer goes to the game alone, with player 2's seat when no seat follows it; the intro
-// before it runs as always.
+// --computer goes to the game alone, with player 2's seat when no seat follows it, or a level
+// alone; the intro before it runs as always.
 TEST(Installed, TheLauncherHandsTheComputerToTheGameAlone) {
     Player player("launcher-computer");
     fs::create_symlink(tree.programs / "zorvane-play", player.here / "play");
@@ -101,10 +101,13 @@ TEST(Installed, TheLauncherHandsTheComputerToTheGameAlone) {
     const Result alone = scenario::run_executable(player.here, player.here / "play",
                                                   {"--headless", "--computer", "--input", "keys.txt"}, env);
     EXPECT_EQ(alone.status, 0) << alone.err;
+    const Result named = scenario::run_executable(player.here, player.here / "play",
+                                                  {"--headless", "--computer", "hard", "--input", "keys.txt"}, env);
+    EXPECT_EQ(named.status, 0) << "a level alone is player 2's: " << named.err;
     const Result level = scenario::run_executable(player.here, player.here / "play",
                                                   {"--headless", "--computer", "1:silly", "--input", "keys.txt"}, env);
     EXPECT_EQ(level.status, 2);
-    EXPECT_EQ(level.err, "zorvane: --computer plays easy, normal or hard, not \"silly\"\n")
+    EXPECT_EQ(level.err, "zorvane: --computer plays beginner, easy, normal or hard, not \"silly\"\n")
         << "the intro never saw --computer";
 }
 
