@@ -16,6 +16,7 @@
 #include "app/computer_players.h"
 #include "app/overlays.h"
 #include "app/programs.h"
+#include "host/host_around.h"
 #include "host/keyscript.h"
 #include "host/options.h"
 #include "host/run_control.h"
@@ -50,33 +51,19 @@ EM_JS(void, zrv_page_match_won, (int player), { if (Module.zrvMatchWon) Module.z
 
 // The host wrapped to tell the page who won each match, as a person watching learns it: on the
 // title, one player's win counter is one up since the title before.
-class MatchWatch final : public host::Host {
+class MatchWatch final : public host::HostAround {
 public:
-    explicit MatchWatch(std::unique_ptr<host::Host> inner) : inner_(std::move(inner)) {}
+    using HostAround::HostAround;
 
-    bool start(const host::Options& options, std::string& error) override { return inner_->start(options, error); }
-    bool real_time() const override { return inner_->real_time(); }
-    void cut_short() override { inner_->cut_short(); }
-    std::chrono::steady_clock::duration time_paused() const override { return inner_->time_paused(); }
-    bool keys_while_waiting(const pc::BusPoint& at) const override { return inner_->keys_while_waiting(at); }
-    NoticeEnd show_notice(const pc::ScreenView& screen, const std::string& note, std::chrono::milliseconds longest) override {
-        return inner_->show_notice(screen, note, longest);
-    }
-    void pump(const pc::BusPoint& at, pc::KeySink& keys) override { inner_->pump(at, keys); }
-    int64_t wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) override {
-        return inner_->wait(kind, at, until_ns);
-    }
     void copied(const pc::ScreenView& screen, const pc::BusPoint& at) override {
         see(screen);
-        inner_->copied(screen, at);
+        HostAround::copied(screen, at);
     }
     // The title's counters are written over it after its copy, as text.
     void screen_changed(const pc::ScreenView& screen) override {
         see(screen);
-        inner_->screen_changed(screen);
+        HostAround::screen_changed(screen);
     }
-    void finished(const pc::ScreenView& screen) override { inner_->finished(screen); }
-    void diagnostic(const std::string& line) override { inner_->diagnostic(line); }
 
 private:
     // Only a title is read whole: a match's copies cost the look at what kind of screen it is.
@@ -91,7 +78,6 @@ private:
         wins_[1] = scene.wins[1];
     }
 
-    std::unique_ptr<host::Host> inner_;
     sight::Sight sight_;
     // The counters the title showed last. A game starts at none each, which its first title
     // leaves blank, and a title being drawn shows none for a moment: a blank is never a count.

@@ -17,7 +17,7 @@ void press(host::KeyFeed& feed, host::SetOneKey key, bool was, bool is, int hold
 
 ComputerHost::ComputerHost(std::unique_ptr<host::Host> inner, std::vector<Seat> seats, uint64_t seed,
                            const host::BindingsLayout& layout, const pc::Drive& drive)
-    : inner_(std::move(inner)) {
+    : HostAround(std::move(inner)) {
     // Read as a controller's keys are: the same file, found where the program finds it.
     const host::PadKeyMap keys = host::pad_key_map({.bindings_file = layout.file, .players = layout.players}, drive);
     for (const Seat& s : seats)
@@ -29,10 +29,8 @@ bool ComputerHost::report_to(const std::string& path, std::string& error) {
     return referee_->open(path, error);
 }
 
-bool ComputerHost::start(const host::Options& options, std::string& error) { return inner_->start(options, error); }
-
 void ComputerHost::pump(const pc::BusPoint& at, pc::KeySink& keys) {
-    inner_->pump(at, keys);
+    inner().pump(at, keys);
     // Only at the copy's own bus point, whatever other bus points the host's pace puts around
     // it, so that the presses come at the same point of the game in every host.
     if (!due_ || at.kind != pc::BusKind::copy || at.copies != copies_) return;
@@ -40,12 +38,8 @@ void ComputerHost::pump(const pc::BusPoint& at, pc::KeySink& keys) {
     feed_.hand_in(keys);
 }
 
-int64_t ComputerHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) {
-    return inner_->wait(kind, at, until_ns);
-}
-
 void ComputerHost::copied(const pc::ScreenView& screen, const pc::BusPoint& at) {
-    inner_->copied(screen, at);
+    inner().copied(screen, at);
     scene_ = &sight_.see(screen);
     if (referee_) referee_->see(*scene_);
     for (Playing& p : players_) {
@@ -64,13 +58,12 @@ void ComputerHost::copied(const pc::ScreenView& screen, const pc::BusPoint& at) 
 
 // The title's counts come so, written over the picture after its copy.
 void ComputerHost::screen_changed(const pc::ScreenView& screen) {
-    inner_->screen_changed(screen);
+    inner().screen_changed(screen);
     if (referee_) referee_->see(referee_sight_.see(screen));
 }
 void ComputerHost::finished(const pc::ScreenView& screen) {
     if (referee_) referee_->finish();
-    inner_->finished(screen);
+    inner().finished(screen);
 }
-void ComputerHost::diagnostic(const std::string& line) { inner_->diagnostic(line); }
 
 }  // namespace computer

@@ -1,5 +1,5 @@
 // The host that lets the computer play a seat, or both: it wraps a host of ours as run control
-// and the lockstep do. After every whole-screen copy it shows the screen to each computer player
+// and the lockstep do, and passes on all it does not add to. After every whole-screen copy it shows the screen to each computer player
 // through sight, and at the copy's own bus point, right after, it hands in what their hands
 // changed on their seats' keys, through a key feed of its own beside the wrapped host's keys.
 // It never looks at the machine's memory: only at the screen the host is handed.
@@ -11,7 +11,7 @@
 #include "computer/options.h"
 #include "computer/player.h"
 #include "computer/referee.h"
-#include "host/host.h"
+#include "host/host_around.h"
 #include "host/key_feed.h"
 #include "host/pad_layout.h"
 #include "sight/scene.h"
@@ -20,7 +20,7 @@ namespace computer {
 
 using Seat = ComputerOptions::Seat;
 
-class ComputerHost final : public host::Host {
+class ComputerHost final : public host::HostAround {
 public:
     // The seats' keys are read from the bindings file where the machine finds it on `drive`, as
     // the game reads it: `layout` (the program's) says where each player's keys are in it.
@@ -28,17 +28,10 @@ public:
                  const host::BindingsLayout& layout, const pc::Drive& drive);
     // The tournament's match report (referee.h), written as the matches end; false with a message.
     bool report_to(const std::string& path, std::string& error);
-    bool start(const host::Options& options, std::string& error) override;
-    bool real_time() const override { return inner_->real_time(); }
-    void cut_short() override { inner_->cut_short(); }
-    std::chrono::steady_clock::duration time_paused() const override { return inner_->time_paused(); }
-    bool keys_while_waiting(const pc::BusPoint& at) const override { return inner_->keys_while_waiting(at); }
     void pump(const pc::BusPoint& at, pc::KeySink& keys) override;
-    int64_t wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) override;
     void copied(const pc::ScreenView& screen, const pc::BusPoint& at) override;
     void screen_changed(const pc::ScreenView& screen) override;
     void finished(const pc::ScreenView& screen) override;
-    void diagnostic(const std::string& line) override;
 
 private:
     struct Playing {
@@ -46,7 +39,6 @@ private:
         host::PadPlayerKeys keys;
         Hands held{};
     };
-    std::unique_ptr<host::Host> inner_;
     std::vector<Playing> players_;
     sight::Sight sight_;
     sight::Scene nothing_{};

@@ -101,7 +101,7 @@ TEST(Options, BadOptionsAreOneClearLine) {
         // what the command line holds is quoted escaped and cut, whatever it holds
         {{"--\x1b]0;owned\x07"}, "unknown option \"--\\x1b]0;owned\\x07\" (try --help)"},
         {{"--speed", "\x1b[2J"}, "--speed takes copies per second from 1 to 100000 (70), or max, not \"\\x1b[2J\""},
-        {{"--computer", "1:normal\x1b[31m"}, "--computer plays easy, normal or hard, not \"normal\\x1b[31m\""},
+        {{"--computer", "1:normal\x1b[31m"}, "--computer plays beginner, easy, normal or hard, not \"normal\\x1b[31m\""},
         {{"--computer", "\xff\xfe:\xc3\xa9"},
          "--computer takes a seat, 1 or 2, and a level after a colon (2:hard), not \"\\xff\\xfe:\xc3\xa9\""},
         {{"--input"}, "--input needs a value"},

@@ -64,7 +64,7 @@ inline const std::vector<Rule>& rules() {
         {"intro/*", {"pc/pc.h", "the graphics library", "datafiles/datafiles.h", "the C++ standard library"}},
         {"setup/*", {"pc/pc.h", "kb/bindings.h", "kb/kbvector.h", "datafiles/datafiles.h", "the C++ standard library"}},
         {"sight/*", {"pc/host_link.h", "the C++ standard library"}},
-        {"computer/*", {"sight/scene.h", "host/host.h", "host/options.h", "host/key_feed.h", "host/pad_layout.h",
+        {"computer/*", {"sight/scene.h", "host/host.h", "host/host_around.h", "host/options.h", "host/key_feed.h", "host/pad_layout.h",
                         "the C++ standard library"}},
         {"host/*", {"pc/host_link.h", "the C++ standard library"}},
         {"host/headless/*", {"the host core", "pc/host_link.h", "the C++ standard library"}},

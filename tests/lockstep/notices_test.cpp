@@ -5,6 +5,7 @@
 
 #include <regex>
 
+#include "app/computer_players.h"
 #include "app/programs.h"
 #include "host/render.h"
 #include "net/lockstep.h"
@@ -62,7 +63,11 @@ TEST_F(Notices, AWaitAtAPortIsEndedAsTheHostSays) {
     EXPECT_EQ(seen.player, 0);
 }
 
-TEST_F(Notices, ARoomsWaitOffersItsLinkAndIsEndedAsTheHostSays) {
+// Played alone in the room's wait or with the computer flying a seat (the computer's host then
+// stands between the lockstep and the window, and must pass the notice and the link on).
+class RoomNotices : public Notices, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RoomNotices, ARoomsWaitOffersItsLinkAndIsEndedAsTheHostSays) {
     relay_test::Relay relay({}, "notices-relay");
     ASSERT_NE(relay.port, 0);
     net::LockstepOptions own;
@@ -70,8 +75,16 @@ TEST_F(Notices, ARoomsWaitOffersItsLinkAndIsEndedAsTheHostSays) {
     own.address = "http://127.0.0.1:" + std::to_string(relay.port) + "/";
     auto waiting = std::make_unique<WaitingHost>();
     const WaitingHost& seen = *waiting;
+    std::unique_ptr<host::Host> inner = std::move(waiting);
+    if (GetParam()) {
+        computer::ComputerOptions computer;
+        computer.seats.push_back({.seat = 1, .level = computer::Level::beginner});
+        std::string error;
+        inner = app::computer_around(std::move(inner), computer, app::zorvane_program, settings.drive, error);
+        ASSERT_TRUE(inner) << error;
+    }
     std::string made;
-    net::LockstepHost lockstep(std::move(waiting), settings, app::zorvane_program, own);
+    net::LockstepHost lockstep(std::move(inner), settings, app::zorvane_program, own);
     lockstep.watch_room({[&](const std::string& link) { made = link; }, {}, {}, {}});
     std::string error;
     EXPECT_FALSE(lockstep.start(options, error));
@@ -82,5 +95,7 @@ TEST_F(Notices, ARoomsWaitOffersItsLinkAndIsEndedAsTheHostSays) {
     expect_own_words(seen);
     EXPECT_EQ(seen.player, 0) << "nobody came to pair with";
 }
+
+INSTANTIATE_TEST_SUITE_P(AloneOrWithTheComputer, RoomNotices, ::testing::Bool());
 
 }  // namespace

@@ -42,10 +42,9 @@ export const cases = [
       const page = await env.newPage();
       await openLauncher(page, env.url('index.html'));
       const levels = await page.evaluate(() => [...document.getElementById('level').options].map((o) => o.value));
-      const known = levels.filter((l) => ['easy', 'normal', 'hard'].includes(l));
-      check(JSON.stringify(known) === '["easy","normal","hard"]', `the levels offered are ${levels}`);
+      check(JSON.stringify(levels) === '["beginner","easy","normal","hard"]', `the levels offered are ${levels}`);
       const first = await page.inputValue('#level');
-      check(first === levels[0], `a first visit plays at ${first}, not ${levels[0]}`);
+      check(first === 'beginner', `a first visit plays at ${first}, not beginner`);
 
       // Hard beats a player who only starts the match.
       await page.selectOption('#level', 'hard');

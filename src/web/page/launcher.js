@@ -11,7 +11,7 @@ export function enableLauncher(enabled) {
 
 // How well the computer plays, weakest first, as the module's --computer=SEAT:LEVEL names them.
 // A first game is played at the first.
-const levels = ['easy', 'normal', 'hard'];
+const levels = ['beginner', 'easy', 'normal', 'hard'];
 
 const level = $('level');
 level.replaceChildren(...levels.map((name) => new Option(name, name)));
