@@ -1,6 +1,6 @@
 // The page's keyboard for the machine: each key by its place (KeyboardEvent.code) to the run
 // going on, and every key let go when the page loses the keyboard.
-import { flipLabelsChoice } from './launcher.js';
+import { flipLabelsChoice } from './choices.js';
 import { toggleFullscreen } from './screen.js';
 import { session } from './session.js';
 import { touch } from './touch.js';

@@ -1,13 +1,9 @@
-// The launcher beside the picture: its choices, the level and the labels remembered for the next
-// visit, and what each button launches.
+// The launcher beside the picture: its level remembered for the next visit (the labels' choice is
+// in choices.js), and what each button launches.
 import { resetKeys } from './keys.js';
 import { announce } from './notices.js';
 import { launch } from './runs.js';
 import { $, remembered, session } from './session.js';
-
-export function enableLauncher(enabled) {
-  for (const control of $('launcher').querySelectorAll('button, select, input')) control.disabled = !enabled;
-}
 
 // How well the computer plays, weakest first, as the module's --computer=SEAT:LEVEL names them.
 // A first game is played at the first.
@@ -52,21 +48,6 @@ function offerLevel() {
     chooseLevel(next);
     $('play').focus({ preventScroll: true });
   };
-}
-
-const labels = $('labels');
-labels.checked = remembered.get('labels', 'on') === 'on';
-labels.addEventListener('change', () => remembered.set('labels', labels.checked ? 'on' : 'off'));
-
-// Alt+L turned the labels of the game running on or off: the choice follows.
-export function flipLabelsChoice() {
-  labels.checked = !labels.checked;
-  remembered.set('labels', labels.checked ? 'on' : 'off');
-}
-
-// The names over the picture (the players, the bars, who won), as the launcher's choice has it.
-export function showLabels() {
-  if (session.machine && session.running) session.machine._zrv_labels(labels.checked ? 1 : 0);
 }
 
 // What the game is asked for when it plays against the computer: the seat the computer takes

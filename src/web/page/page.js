@@ -4,7 +4,8 @@
 // loaded here once the hooks it calls are in place.
 import './keyboard.js';
 import { takeStoredKeys } from './keys.js';
-import { enableLauncher, matchWon } from './launcher.js';
+import { enableLauncher } from './choices.js';
+import { matchWon } from './launcher.js';
 import { addStderr, say } from './notices.js';
 import { programRequested, startRequested } from './requested.js';
 import { joinRequestedRoom, offerOnline, roomNews } from './rooms.js';

@@ -1,7 +1,7 @@
 // Playing a friend online, through the relay that serves this page: the room's link to share,
 // what the room is doing, the input delay offered from a round trip to the site, and the game
 // through the room.
-import { showLabels } from './launcher.js';
+import { showLabels } from './choices.js';
 import { lastStderr, say } from './notices.js';
 import { beginRuns, endRuns, startRun, stopped } from './runs.js';
 import { focusCanvas } from './screen.js';

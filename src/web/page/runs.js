@@ -4,7 +4,7 @@
 import { pollPadsSoon } from './gamepads.js';
 import { holdOverKeys } from './keyboard.js';
 import { keepNewKeys, putKeysInPlace, refreshKeyHelp } from './keys.js';
-import { enableLauncher, showLabels } from './launcher.js';
+import { enableLauncher, showLabels } from './choices.js';
 import { clearStderr, say, showHint } from './notices.js';
 import {
   escapeToProgram, fit, focusCanvas, showTitlePicture, takeTitlePicture, titleTaken,
