@@ -100,6 +100,20 @@ inline void push_key(Uint32 type, SDL_Scancode sc, Uint16 mod = KMOD_NONE) {
     SDL_PushEvent(&e);
 }
 
+// A key pressed and let go, with `mod` held through both.
+inline void tap(SDL_Scancode key, Uint16 mod = KMOD_NONE) {
+    push_key(SDL_KEYDOWN, key, mod);
+    push_key(SDL_KEYUP, key, mod);
+}
+
+// How many of `pixels` (0xRRGGBB, anything above left out) are `colour`.
+template <class Pixels>
+int count(const Pixels& pixels, uint32_t colour) {
+    int n = 0;
+    for (uint32_t p : pixels) n += (p & 0xFFFFFFu) == colour;
+    return n;
+}
+
 // A virtual game controller with the standard layout: its buttons and axes are SDL's own.
 class Pad {
 public:
@@ -177,6 +191,12 @@ protected:
         keys.bytes.clear();
         window->pump(at, keys);
         return keys.bytes;
+    }
+    // What the window shows after a short wait of the machine, in which it presents.
+    Picture shown() {
+        window->wait(pc::WaitKind::delay, at, at.time_ns + 60'000'000);
+        at.time_ns += 60'000'000;
+        return picture_of(sdl_window());
     }
 };
 

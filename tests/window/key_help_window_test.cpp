@@ -16,13 +16,6 @@ using namespace in_process;
 
 constexpr uint32_t help_text = 0xC0C0C0u;
 
-template <class Pixels>
-int count(const Pixels& pixels, uint32_t colour) {
-    int n = 0;
-    for (uint32_t p : pixels) n += (p & 0xFFFFFFu) == colour;
-    return n;
-}
-
 struct KeyHelp : OnDisplay {
     void open_with(const host::PadKeyMap& keys) {
         host::Options options;
@@ -38,15 +31,6 @@ struct KeyHelp : OnDisplay {
         ++m.version;
         window->screen_changed(pc::screen());
         shown();
-    }
-    Picture shown() {
-        window->wait(pc::WaitKind::delay, at, at.time_ns + 60'000'000);
-        at.time_ns += 60'000'000;
-        return picture_of(sdl_window());
-    }
-    void tap(SDL_Scancode key, Uint16 mod = KMOD_NONE) {
-        push_key(SDL_KEYDOWN, key, mod);
-        push_key(SDL_KEYUP, key, mod);
     }
 };
 
