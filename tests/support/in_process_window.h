@@ -17,6 +17,7 @@
 
 #include "host/window/window.h"
 #include "support/folder.h"
+#include "support/png_read.h"
 #include "support/xvfb.h"
 
 // Xlib's own names (None, Bool, Status ...) come last, after everything that may use them.
@@ -197,6 +198,19 @@ protected:
         window->wait(pc::WaitKind::delay, at, at.time_ns + 60'000'000);
         at.time_ns += 60'000'000;
         return picture_of(sdl_window());
+    }
+    // The window's first Alt+P screenshot, taken now into the folder (the test gives it as the
+    // window's screenshot_dir) and read back: 0xRRGGBB a pixel. Callers stop at a failure here
+    // (ASSERT_NO_FATAL_FAILURE): there is no picture to look at.
+    void screenshot(std::vector<uint32_t>& pixels) {
+        tap(SDL_SCANCODE_P, KMOD_LALT);
+        pumped();
+        shown();
+        Shot shot;
+        ASSERT_TRUE(read_png((folder.path / "zrvtest-001.png").string(), shot));
+        pixels.clear();
+        for (size_t i = 0; i + 2 < shot.pixels.size(); i += 3)
+            pixels.push_back(uint32_t{shot.pixels[i]} << 16 | uint32_t{shot.pixels[i + 1]} << 8 | shot.pixels[i + 2]);
     }
 };
 

@@ -8,7 +8,6 @@
 #include "host/key_help.h"
 #include "pc/machine.h"
 #include "support/in_process_window.h"
-#include "support/png_read.h"
 
 namespace {
 
@@ -54,14 +53,8 @@ TEST_F(KeyHelp, F1CallsItUpAndPutsItAwayAndTheProgramNeverGetsTheKey) {
     EXPECT_GT(count(help.rgb, help_text), 500) << "the players' keys listed over the picture";
     EXPECT_EQ(pumped(), Bytes{}) << "F1 is the host's while it has the help";
     // An Alt+P screenshot holds the screen alone.
-    tap(SDL_SCANCODE_P, KMOD_LALT);
-    pumped();
-    shown();
-    Shot shot;
-    ASSERT_TRUE(read_png((folder.path / "zrvtest-001.png").string(), shot));
     std::vector<uint32_t> pixels;
-    for (size_t i = 0; i + 2 < shot.pixels.size(); i += 3)
-        pixels.push_back(uint32_t{shot.pixels[i]} << 16 | uint32_t{shot.pixels[i + 1]} << 8 | shot.pixels[i + 2]);
+    ASSERT_NO_FATAL_FAILURE(screenshot(pixels));
     EXPECT_EQ(count(pixels, help_text), 0);
     tap(SDL_SCANCODE_F1);
     EXPECT_EQ(shown(), before);

@@ -2,14 +2,11 @@
 // default, off with --no-labels, turned over by Alt+L, and never in an Alt+P screenshot.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "app/overlays.h"
 #include "app/programs.h"
 #include "pc/machine.h"
 #include "support/in_process_window.h"
 #include "support/match_frame.h"
-#include "support/png_read.h"
 
 namespace {
 
@@ -60,14 +57,8 @@ TEST_F(Labelled, NoLabelsLeavesThemOff) {
 TEST_F(Labelled, AScreenshotHoldsTheScreenAloneWithoutThem) {
     ASSERT_NO_FATAL_FAILURE(open_on_a_match(true));
     EXPECT_GT(count(shown().rgb, player1), 5);
-    tap(SDL_SCANCODE_P, KMOD_LALT);
-    pumped();
-    shown();
-    Shot shot;
-    ASSERT_TRUE(read_png((folder.path / "zrvtest-001.png").string(), shot));
     std::vector<uint32_t> pixels;
-    for (size_t i = 0; i + 2 < shot.pixels.size(); i += 3)
-        pixels.push_back(uint32_t{shot.pixels[i]} << 16 | uint32_t{shot.pixels[i + 1]} << 8 | shot.pixels[i + 2]);
+    ASSERT_NO_FATAL_FAILURE(screenshot(pixels));
     EXPECT_EQ(count(pixels, player1), 0);
     EXPECT_EQ(count(pixels, player2), 0);
 }
