@@ -6,12 +6,8 @@
 # BUILD names a build folder to use (default: the release preset, built first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ -z "${BUILD:-}" ]; then
-  scripts/setup.sh
-  scripts/build.sh release >/dev/null
-  BUILD=build/release
-fi
-run=$(cd "$BUILD/run" && pwd)
+# shellcheck source=scripts/build_folder.sh
+source scripts/build_folder.sh
 work=$(mktemp -d)
 relay_pid=""
 trap '[ -n "$relay_pid" ] && kill "$relay_pid" 2>/dev/null; rm -rf "$work"' EXIT

@@ -8,12 +8,8 @@
 # folder to use (default: the release preset, built first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ -z "${BUILD:-}" ]; then
-  scripts/setup.sh
-  scripts/build.sh release >/dev/null
-  BUILD=build/release
-fi
-run=$(cd "$BUILD/run" && pwd)
+# shellcheck source=scripts/build_folder.sh
+source scripts/build_folder.sh
 samples="${SAMPLES:-9}"
 work=$(mktemp -d)
 relay_pid=""

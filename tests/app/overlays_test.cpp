@@ -3,18 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <vector>
 
 #include "app/computer_players.h"
 #include "app/option_table.h"
 #include "app/overlays.h"
 #include "app/programs.h"
-#include "game/game.h"
-#include "game/pictures.h"
-#include "graph/ptrgraph.h"
 #include "host/render.h"
 #include "pc/machine.h"
+#include "support/match_frame.h"
 
 namespace {
 
@@ -23,23 +20,6 @@ int seat_of(std::vector<const char*> args) {
     const app::Parsed parsed = app::parse_options(static_cast<int>(args.size()), args.data());
     EXPECT_EQ(parsed.error, "");
     return app::computer_against(parsed.options.computer);
-}
-
-// A frame of a match as the game draws it: player 1's ship on the left, player 2's on the right.
-pc::ScreenView a_match_frame() {
-    pc::Machine& m = pc::machine();
-    m.mode = 0x13;
-    zorvane::pal();
-    zorvane::resetgame();
-    zorvane::s[0].x = -50, zorvane::s[0].y = -10;
-    zorvane::s[1].x = 50, zorvane::s[1].y = 10;
-    zorvane::s[0].calcrotate();
-    zorvane::s[1].calcrotate();
-    std::memset(::scr, 0, sizeof ::scr);
-    zorvane::screenall();
-    std::memcpy(m.video.data(), ::scr, sizeof ::scr);
-    ++m.version;
-    return pc::screen();
 }
 
 // How wide the pixels of `colour` reach in the arena: a ship's label in the labels' small font.
@@ -66,7 +46,8 @@ TEST(Overlays, TheGameAloneCarriesLabelsWhoIsWhoByTheComputersSeat) {
         {{"--computer", "1:hard"}, 0, 11},
         {{"--computer", "1", "--computer", "2"}, -1, 3},  // it plays itself: nobody is "You"
     };
-    const pc::ScreenView screen = a_match_frame();
+    support::draw_a_match_frame();
+    const pc::ScreenView screen = pc::screen();
     for (const auto& c : cases) {
         const int seat = seat_of(c.args);
         EXPECT_EQ(seat, c.seat);

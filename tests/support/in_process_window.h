@@ -17,6 +17,7 @@
 
 #include "host/window/window.h"
 #include "support/folder.h"
+#include "support/png_read.h"
 #include "support/xvfb.h"
 
 // Xlib's own names (None, Bool, Status ...) come last, after everything that may use them.
@@ -100,6 +101,20 @@ inline void push_key(Uint32 type, SDL_Scancode sc, Uint16 mod = KMOD_NONE) {
     SDL_PushEvent(&e);
 }
 
+// A key pressed and let go, with `mod` held through both.
+inline void tap(SDL_Scancode key, Uint16 mod = KMOD_NONE) {
+    push_key(SDL_KEYDOWN, key, mod);
+    push_key(SDL_KEYUP, key, mod);
+}
+
+// How many of `pixels` (0xRRGGBB, anything above left out) are `colour`.
+template <class Pixels>
+int count(const Pixels& pixels, uint32_t colour) {
+    int n = 0;
+    for (uint32_t p : pixels) n += (p & 0xFFFFFFu) == colour;
+    return n;
+}
+
 // A virtual game controller with the standard layout: its buttons and axes are SDL's own.
 class Pad {
 public:
@@ -177,6 +192,25 @@ protected:
         keys.bytes.clear();
         window->pump(at, keys);
         return keys.bytes;
+    }
+    // What the window shows after a short wait of the machine, in which it presents.
+    Picture shown() {
+        window->wait(pc::WaitKind::delay, at, at.time_ns + 60'000'000);
+        at.time_ns += 60'000'000;
+        return picture_of(sdl_window());
+    }
+    // The window's first Alt+P screenshot, taken now into the folder (the test gives it as the
+    // window's screenshot_dir) and read back: 0xRRGGBB a pixel. Callers stop at a failure here
+    // (ASSERT_NO_FATAL_FAILURE): there is no picture to look at.
+    void screenshot(std::vector<uint32_t>& pixels) {
+        tap(SDL_SCANCODE_P, KMOD_LALT);
+        pumped();
+        shown();
+        Shot shot;
+        ASSERT_TRUE(read_png((folder.path / "zrvtest-001.png").string(), shot));
+        pixels.clear();
+        for (size_t i = 0; i + 2 < shot.pixels.size(); i += 3)
+            pixels.push_back(uint32_t{shot.pixels[i]} << 16 | uint32_t{shot.pixels[i + 1]} << 8 | shot.pixels[i + 2]);
     }
 };
 

@@ -185,6 +185,15 @@ async function launcherOnTouch(page) {
   });
 }
 
+// A page of the site at its launcher, once the launcher's picture is up, and what it shows then.
+async function openLauncherOnTouch(env) {
+  const page = await env.newPage();
+  await page.goto(env.url('index.html'));
+  await launcherReady(page);
+  await waitForState(page, 'the launcher with its picture', () => window.zorvane.ended);
+  return { page, seen: await launcherOnTouch(page) };
+}
+
 const transparent = 'rgba(0, 0, 0, 0)';
 
 cases.push(
@@ -193,11 +202,7 @@ cases.push(
     timeout: 90000,
     device: { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true },
     async run(env) {
-      const page = await env.newPage();
-      await page.goto(env.url('index.html'));
-      await launcherReady(page);
-      await waitForState(page, 'the launcher with its picture', () => window.zorvane.ended);
-      const seen = await launcherOnTouch(page);
+      const { page, seen } = await openLauncherOnTouch(env);
       check(!seen.keyTable && !seen.keys && seen.note, `a phone shows the key table ${seen.keyTable}, Keys ${seen.keys}, the keyboard's note ${seen.note}`);
       check(seen.hiddenBelow <= 1 && seen.outside.length === 0,
         `the launcher hides ${seen.hiddenBelow} px below its box; outside it: ${seen.outside.join(', ')}`);
@@ -218,11 +223,7 @@ cases.push(
     timeout: 90000,
     device: tablet,
     async run(env) {
-      const page = await env.newPage();
-      await page.goto(env.url('index.html'));
-      await launcherReady(page);
-      await waitForState(page, 'the launcher with its picture', () => window.zorvane.ended);
-      const seen = await launcherOnTouch(page);
+      const { page, seen } = await openLauncherOnTouch(env);
       check(seen.keyTable && seen.keys && !seen.note, `a tablet shows the key table ${seen.keyTable}, Keys ${seen.keys}, the keyboard's note ${seen.note}`);
       const screen = await touchScreen(page);
       await startByTouch(env, page, screen, '#play-two');

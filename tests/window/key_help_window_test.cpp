@@ -8,20 +8,12 @@
 #include "host/key_help.h"
 #include "pc/machine.h"
 #include "support/in_process_window.h"
-#include "support/png_read.h"
 
 namespace {
 
 using namespace in_process;
 
 constexpr uint32_t help_text = 0xC0C0C0u;
-
-template <class Pixels>
-int count(const Pixels& pixels, uint32_t colour) {
-    int n = 0;
-    for (uint32_t p : pixels) n += (p & 0xFFFFFFu) == colour;
-    return n;
-}
 
 struct KeyHelp : OnDisplay {
     void open_with(const host::PadKeyMap& keys) {
@@ -38,15 +30,6 @@ struct KeyHelp : OnDisplay {
         ++m.version;
         window->screen_changed(pc::screen());
         shown();
-    }
-    Picture shown() {
-        window->wait(pc::WaitKind::delay, at, at.time_ns + 60'000'000);
-        at.time_ns += 60'000'000;
-        return picture_of(sdl_window());
-    }
-    void tap(SDL_Scancode key, Uint16 mod = KMOD_NONE) {
-        push_key(SDL_KEYDOWN, key, mod);
-        push_key(SDL_KEYUP, key, mod);
     }
 };
 
@@ -70,14 +53,8 @@ TEST_F(KeyHelp, F1CallsItUpAndPutsItAwayAndTheProgramNeverGetsTheKey) {
     EXPECT_GT(count(help.rgb, help_text), 500) << "the players' keys listed over the picture";
     EXPECT_EQ(pumped(), Bytes{}) << "F1 is the host's while it has the help";
     // An Alt+P screenshot holds the screen alone.
-    tap(SDL_SCANCODE_P, KMOD_LALT);
-    pumped();
-    shown();
-    Shot shot;
-    ASSERT_TRUE(read_png((folder.path / "zrvtest-001.png").string(), shot));
     std::vector<uint32_t> pixels;
-    for (size_t i = 0; i + 2 < shot.pixels.size(); i += 3)
-        pixels.push_back(uint32_t{shot.pixels[i]} << 16 | uint32_t{shot.pixels[i + 1]} << 8 | shot.pixels[i + 2]);
+    ASSERT_NO_FATAL_FAILURE(screenshot(pixels));
     EXPECT_EQ(count(pixels, help_text), 0);
     tap(SDL_SCANCODE_F1);
     EXPECT_EQ(shown(), before);

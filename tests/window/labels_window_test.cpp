@@ -2,17 +2,11 @@
 // default, off with --no-labels, turned over by Alt+L, and never in an Alt+P screenshot.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <filesystem>
-
 #include "app/overlays.h"
 #include "app/programs.h"
-#include "game/game.h"
-#include "game/pictures.h"
-#include "graph/ptrgraph.h"
 #include "pc/machine.h"
 #include "support/in_process_window.h"
-#include "support/png_read.h"
+#include "support/match_frame.h"
 
 namespace {
 
@@ -21,29 +15,7 @@ using namespace in_process;
 constexpr uint32_t player1 = 0x79BEF7u;  // the title's sky blue (30, 47, 61)
 constexpr uint32_t player2 = 0xFF0000u;  // and its red (63, 0, 0)
 
-template <class Pixels>
-int count(const Pixels& pixels, uint32_t colour) {
-    int n = 0;
-    for (uint32_t p : pixels) n += (p & 0xFFFFFFu) == colour;
-    return n;
-}
-
 struct Labelled : OnDisplay {
-    // A frame of a match as the game draws it, with the ships near enough for full scale.
-    void draw_a_match_frame() {
-        pc::Machine& m = pc::machine();
-        m.mode = 0x13;
-        zorvane::pal();
-        zorvane::resetgame();
-        zorvane::s[0].x = -50, zorvane::s[0].y = -10;
-        zorvane::s[1].x = 50, zorvane::s[1].y = 10;
-        zorvane::s[0].calcrotate();
-        zorvane::s[1].calcrotate();
-        std::memset(::scr, 0, sizeof ::scr);
-        zorvane::screenall();
-        std::memcpy(m.video.data(), ::scr, sizeof ::scr);
-        ++m.version;
-    }
     void open_on_a_match(bool labels) {
         host::WindowOptions own;
         own.scale = 1;
@@ -53,19 +25,9 @@ struct Labelled : OnDisplay {
         host::Options options;
         options.overlay = app::overlay_for(app::zorvane_program, -1);
         ASSERT_NO_FATAL_FAILURE(open(options, own));
-        draw_a_match_frame();
+        support::draw_a_match_frame();
         window->screen_changed(pc::screen());
         shown();
-    }
-    // What the window shows after a short wait of the machine, in which it presents.
-    Picture shown() {
-        window->wait(pc::WaitKind::delay, at, at.time_ns + 60'000'000);
-        at.time_ns += 60'000'000;
-        return picture_of(sdl_window());
-    }
-    void alt(SDL_Scancode key) {
-        push_key(SDL_KEYDOWN, key, KMOD_LALT);
-        push_key(SDL_KEYUP, key, KMOD_LALT);
     }
 };
 
@@ -74,12 +36,12 @@ TEST_F(Labelled, OnByDefaultAndAltLTurnsThemOffAndOnAgain) {
     const Picture on = shown();
     EXPECT_GT(count(on.rgb, player1), 5) << "the number 1 beside player 1's ship";
     EXPECT_GT(count(on.rgb, player2), 5);
-    alt(SDL_SCANCODE_L);
+    tap(SDL_SCANCODE_L, KMOD_LALT);
     const Picture off = shown();
     EXPECT_EQ(count(off.rgb, player1), 0);
     EXPECT_EQ(count(off.rgb, player2), 0);
     EXPECT_EQ(pumped(), Bytes{}) << "Alt+L is the host's own: the program never gets the L";
-    alt(SDL_SCANCODE_L);
+    tap(SDL_SCANCODE_L, KMOD_LALT);
     EXPECT_EQ(shown(), on);
 }
 
@@ -88,21 +50,15 @@ TEST_F(Labelled, NoLabelsLeavesThemOff) {
     const Picture off = shown();
     EXPECT_EQ(count(off.rgb, player1), 0);
     EXPECT_EQ(count(off.rgb, player2), 0);
-    alt(SDL_SCANCODE_L);
+    tap(SDL_SCANCODE_L, KMOD_LALT);
     EXPECT_GT(count(shown().rgb, player1), 5) << "Alt+L turns them on";
 }
 
 TEST_F(Labelled, AScreenshotHoldsTheScreenAloneWithoutThem) {
     ASSERT_NO_FATAL_FAILURE(open_on_a_match(true));
     EXPECT_GT(count(shown().rgb, player1), 5);
-    alt(SDL_SCANCODE_P);
-    pumped();
-    shown();
-    Shot shot;
-    ASSERT_TRUE(read_png((folder.path / "zrvtest-001.png").string(), shot));
     std::vector<uint32_t> pixels;
-    for (size_t i = 0; i + 2 < shot.pixels.size(); i += 3)
-        pixels.push_back(uint32_t{shot.pixels[i]} << 16 | uint32_t{shot.pixels[i + 1]} << 8 | shot.pixels[i + 2]);
+    ASSERT_NO_FATAL_FAILURE(screenshot(pixels));
     EXPECT_EQ(count(pixels, player1), 0);
     EXPECT_EQ(count(pixels, player2), 0);
 }
