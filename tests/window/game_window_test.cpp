@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -20,6 +21,12 @@ using scenario::Folder;
 namespace fs = std::filesystem;
 
 void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The program's own stamp that it took a key: the file it writes for it, waited for a minute at most.
+bool written(const std::filesystem::path& file) {
+    for (int i = 0; i < 3000 && !std::filesystem::exists(file); ++i) pause_ms(20);
+    return std::filesystem::exists(file);
+}
 
 std::string program(const char* name) { return (fs::path(ZRV_RUN_DIR) / name).string(); }
 
@@ -130,9 +137,10 @@ TEST_F(Windowed, ARecordedRunReplaysHeadlessToTheSameScreen) {
 TEST_F(Windowed, APausedRecordedRunReplaysHeadlessToTheSameScreen) {
     const std::string recording = (folder / "recorded.txt").string();
     xvfb::Windowed game(display,
-                        {program("zorvane"), "--record", recording, "--until", "#250", "--screen-out",
+                        {program("zorvane"), "--record", recording, "--until", "#700", "--screen-out",
                          (folder / "window.png").string(), "--screenshot-dir", folder.path.string()},
                         folder.path);
+    // The match runs to copy 700 (ten seconds), long after the last key even on a busy machine.
     ASSERT_TRUE(game.focus("Zorvane")) << game.err();
     pause_ms(1200);
     game.keys("key space");
@@ -142,15 +150,17 @@ TEST_F(Windowed, APausedRecordedRunReplaysHeadlessToTheSameScreen) {
     game.keys("key Pause");
     pause_ms(200);
     game.keys("keyup a keydown d keydown Up key alt+p");
+    ASSERT_TRUE(written(folder / "zorvane-001.png")) << game.err();
     pause_ms(500);
     game.keys("key alt+p keyup Up");
+    ASSERT_TRUE(written(folder / "zorvane-002.png")) << game.err();
     pause_ms(200);
     game.keys("key Pause");  // d is still held, but was pressed while paused
     pause_ms(400);
     game.keys("keyup d keydown s");
     pause_ms(150);
     game.keys("keyup s");
-    EXPECT_EQ(game.wait(30), 0) << game.err();
+    EXPECT_EQ(game.wait(60), 0) << game.err();
 
     Shot first, second;
     ASSERT_TRUE(read_png((folder / "zorvane-001.png").string(), first)) << game.err();
@@ -162,7 +172,7 @@ TEST_F(Windowed, APausedRecordedRunReplaysHeadlessToTheSameScreen) {
         EXPECT_EQ(keys.find(never), std::string::npos) << never << " was pressed while paused:\n" << keys;
     EXPECT_NE(keys.find("up A"), std::string::npos) << keys;
 
-    const auto replay = scenario::run(folder, "zorvane", {"--headless", "--input", recording, "--until", "#250",
+    const auto replay = scenario::run(folder, "zorvane", {"--headless", "--input", recording, "--until", "#700",
                                                           "--screen-out", (folder / "replay.png").string()});
     EXPECT_EQ(replay.status, 0) << replay.err;
     Shot window, replayed;
