@@ -66,22 +66,28 @@ TEST(IntroWindow, ScreenshotWindowPictureAndCpuUse) {
     ASSERT_GT(pid, 0);
 
     // The window appears, then Alt+P while the cube turns. A display under load may turn a client
-    // away ("cannot open a window"): the intro then gets one more try, as a player would give it.
+    // away ("cannot open a window"), or its server may end: the intro then gets two more tries,
+    // on a display started again where its server is gone, as a player would give it.
     std::string window;
-    bool tried_again = false;
-    for (int i = 0; i < 200 && window.empty(); ++i) {
+    int tries = 1;
+    for (int i = 0; i < 600 && window.empty(); ++i) {
         window = display.run("xdotool search --name '^Zorvane intro$'");
         if (!window.empty()) break;
         int early = 0;
-        if (!tried_again && ::waitpid(pid, &early, WNOHANG) == pid &&
+        if (tries < 3 && ::waitpid(pid, &early, WNOHANG) == pid &&
             folder.read("intro.err").find("cannot open a window") != std::string::npos) {
-            tried_again = true;
+            ++tries;
+            std::string error;
+            if (!display.alive()) {
+                ASSERT_TRUE(display.start_again(error)) << error << "\n" << display.log();
+            }
             pid = start_intro();
             ASSERT_GT(pid, 0);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_FALSE(window.empty()) << "no window named \"Zorvane intro\"; its stderr: " << folder.read("intro.err");
+    EXPECT_FALSE(window.empty()) << "no window named \"Zorvane intro\" in " << tries
+                                 << " tries; its stderr: " << folder.read("intro.err") << "\nthe display's: " << display.log();
     const std::string id = window.substr(0, window.find('\n'));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     display.run("xdotool windowfocus --sync " + id + " key alt+p");
