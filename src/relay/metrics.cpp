@@ -51,7 +51,7 @@ std::string metrics_text(const Metrics& m) {
                it == m.closes.end() ? 0 : it->second);
     }
     family(out, "zorvane_relay_refused_total", "counter",
-           "Connections turned away before they became a WebSocket or were served, by why.");
+           "Connections turned away before they became a WebSocket or were served (or closed to make room for a newer one), by why.");
     for (const std::string_view why : {refusal::pool_full, refusal::address_full, refusal::origin,
                                        refusal::head_too_large, refusal::no_descriptors}) {
         const auto it = m.refused.find(why);

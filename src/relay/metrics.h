@@ -24,11 +24,11 @@ struct Metrics {
 
 // Why a connection is turned away before it is a WebSocket: the label /metrics counts it under.
 namespace refusal {
-inline constexpr std::string_view pool_full = "pool_full";              // --max-loose
+inline constexpr std::string_view pool_full = "pool_full";              // --max-loose, or closed to make room
 inline constexpr std::string_view address_full = "address_full";        // loose from one address or prefix
 inline constexpr std::string_view origin = "origin";                    // another site's page
 inline constexpr std::string_view head_too_large = "head_too_large";    // 431
-inline constexpr std::string_view no_descriptors = "no_descriptors";    // accept failed: out of files
+inline constexpr std::string_view no_descriptors = "no_descriptors";    // out of files: accept failed, or closed to make room
 }  // namespace refusal
 
 std::string metrics_text(const Metrics& m);

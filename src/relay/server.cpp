@@ -21,6 +21,7 @@
 #include "relay/request_route.h"
 #include "relay/room_log.h"
 #include "relay/room_names.h"
+#include "relay/shed.h"
 #include "relay/site_headers.h"
 #include "relay/upgrade_target.h"
 
@@ -64,6 +65,7 @@ constexpr std::size_t metrics_connections = 16;
 }  // namespace
 
 class WsSession;
+class HttpSession;
 
 struct Server::State : std::enable_shared_from_this<Server::State> {
     State(asio::io_context& io, const Options& o, std::optional<Site> s)
@@ -100,6 +102,19 @@ struct Server::State : std::enable_shared_from_this<Server::State> {
     PrefixCounts loose_per;
     std::size_t metrics_open = 0;
     Metrics metrics;
+
+    // The connections on the main address that have not yet sent a whole request head: the
+    // ones closed to make room when there is none for a new connection.
+    struct Awaiting {
+        Millis since = 0;
+        bool spoke = false;
+        std::weak_ptr<HttpSession> session;
+    };
+    std::unordered_map<std::uint64_t, Awaiting> awaiting_heads;
+    std::uint64_t next_http = 1;
+    // Closes the connection connection_to_shed picks, counted as refused for `why`; false if
+    // there is none to close.
+    bool shed(std::string_view why);
 
     // Actions carried out in order; one that leads to more (a send that finds its reader too
     // slow) adds them at the end instead of running inside another.
@@ -330,21 +345,37 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
     HttpSession(tcp::socket&& socket, std::shared_ptr<Server::State> s, IpAddress peer, Loose loose,
                 bool metrics_listener)
-        : stream_(std::move(socket)), s_(std::move(s)), peer_(peer), loose_(std::move(loose)),
+        : stream_(std::move(socket)), s_(std::move(s)), id_(s_->next_http++), peer_(peer), loose_(std::move(loose)),
           metrics_listener_(metrics_listener) {}
     ~HttpSession() {
         if (metrics_listener_) --s_->metrics_open;
+        s_->awaiting_heads.erase(id_);
         s_->connection_closed();
+    }
+
+    // Closed to make room for a newer connection: its descriptor and its loose place are free
+    // at once, before its handlers have run.
+    void shed() {
+        shed_ = true;
+        s_->awaiting_heads.erase(id_);
+        loose_.release();
+        error_code ec;
+        stream_.socket().close(ec);
     }
 
     // Waits for the request's first byte, briefly: a connection that says nothing is closed
     // well before the whole head's deadline.
     void read() {
+        if (shed_) return close();
+        // The operator's scraper has an address and a bound of its own and is never shed.
+        if (!metrics_listener_) s_->awaiting_heads[id_] = {now_ms(), buffer_.size() > 0, weak_from_this()};
         if (buffer_.size() > 0) return read_head();
         stream_.expires_after(std::chrono::milliseconds(s_->bounds.first_byte));
         stream_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](error_code ec, std::size_t n) {
-            if (ec) return self->close();
+            if (ec || self->shed_) return self->close();
             self->buffer_.commit(n);
+            if (const auto it = self->s_->awaiting_heads.find(self->id_); it != self->s_->awaiting_heads.end())
+                it->second.spoke = true;
             self->read_head();
         });
     }
@@ -366,7 +397,10 @@ private:
             none.keep_alive(false);
             return answer(none, http::status::request_header_fields_too_large, "request head too large\n");
         }
-        if (ec) return close();
+        // A head that came whole as it was shed is not served: its socket is closed.
+        if (ec || shed_) return close();
+        // Asked for something: from here on it is not closed to make room.
+        s_->awaiting_heads.erase(id_);
         http::request<http::empty_body> req = parser_->release();
 
         RequestHead head;
@@ -476,9 +510,11 @@ private:
 
     beast::tcp_stream stream_;
     std::shared_ptr<Server::State> s_;
+    std::uint64_t id_;
     IpAddress peer_;
     Loose loose_;
     bool metrics_listener_;
+    bool shed_ = false;
     beast::flat_buffer buffer_{16384};
     std::optional<http::request_parser<http::empty_body>> parser_;
 };
@@ -512,11 +548,34 @@ void Server::State::carry_out(std::vector<Action> actions, const std::shared_ptr
     carrying_out = false;
 }
 
+bool Server::State::shed(std::string_view why) {
+    std::vector<AwaitingHead> awaiting;
+    awaiting.reserve(awaiting_heads.size());
+    for (const auto& [id, a] : awaiting_heads) awaiting.push_back({id, a.since, a.spoke});
+    while (const std::optional<std::uint64_t> id = connection_to_shed(awaiting)) {
+        const auto it = awaiting_heads.find(*id);
+        if (it == awaiting_heads.end()) break;
+        const std::shared_ptr<HttpSession> session = it->second.session.lock();
+        if (session) {
+            session->shed();
+            refused(why);
+            return true;
+        }
+        awaiting_heads.erase(it);
+        std::erase_if(awaiting, [&](const AwaitingHead& a) { return a.id == *id; });
+    }
+    return false;
+}
+
 void Server::State::accept() {
     acceptor.async_accept([this, self = shared_from_this()](error_code ec, tcp::socket socket) {
         if (stopped) return;
         if (out_of_descriptors(ec)) {
-            // Out of descriptors the next accept fails at once, again and again: wait for a
+            // A connection that has asked for nothing yet gives its descriptor to the one
+            // waiting behind it: silent connections cannot keep an honest pair out for as long
+            // as their first byte's bound.
+            if (shed(refusal::no_descriptors)) return accept();
+            // With none to close the next accept fails at once, again and again: wait for a
             // connection to close (or the next tick) instead of spinning.
             refused(refusal::no_descriptors);
             accept_paused = true;
@@ -535,11 +594,12 @@ void Server::State::accept() {
                 // A trusted proxy's connections are counted under their clients once the head says
                 // who they are; until then only in the pool.
                 std::vector<PrefixKey> keys = proxy ? std::vector<PrefixKey>{} : prefix_keys(address);
-                if (loose >= bounds.loose_connections) {
-                    refused(refusal::pool_full);
-                    socket.close(ignored);
-                } else if (loose_per.full(keys, bounds.loose_per)) {
+                if (loose_per.full(keys, bounds.loose_per)) {
                     refused(refusal::address_full);
+                    socket.close(ignored);
+                } else if (loose >= bounds.loose_connections && !shed(refusal::pool_full)) {
+                    // Full of connections that have all asked for something.
+                    refused(refusal::pool_full);
                     socket.close(ignored);
                 } else {
                     socket.set_option(tcp::no_delay(true), ignored);

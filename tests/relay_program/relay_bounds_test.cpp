@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -98,6 +99,29 @@ TEST(RelayBounds, OneAddressCannotTakeTheLooseConnectionsFromEveryoneElse) {
     expect_a_pair_plays(relay.port, "127.0.2.9", "an honest pair beside the held connections");
 }
 
+// A pool full of connections that have asked for nothing makes room for a pair by closing the
+// oldest of them, counted as turned away for the pool.
+TEST(RelayBounds, AFullLoosePoolMakesRoomByClosingItsOldestSilentConnection) {
+    Relay relay({"--max-loose", "8", "--bound", "first-byte=60", "--metrics", "0"});
+    asio::io_context io;
+    std::vector<std::unique_ptr<tcp::socket>> held;
+    for (int i = 0; i < 8; ++i) {
+        held.push_back(idle(io, "127.0.7." + std::to_string(i + 1), relay.port));
+        // Each taken in turn, so that the first is the oldest.
+        const auto t = Clock::now();
+        while (scrape(relay).value("zorvane_relay_connections{state=\"loose\"}").value_or(0) < i + 1 &&
+               seconds_since(t) < 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(scrape(relay).value("zorvane_relay_connections{state=\"loose\"}").value_or(0), 8);
+    const auto asked = Clock::now();
+    EXPECT_EQ(pair_plays(relay.port, "127.0.8.1"), "played") << "beside a pool full of silent connections";
+    EXPECT_LT(seconds_since(asked), 4.0) << "seconds for the pair to play";
+    EXPECT_GE(seconds_to_close(*held[0], 5), 0) << "the oldest silent connection made room";
+    // The maker's seat takes it out of the pool, so the joiner finds a place free.
+    EXPECT_GE(scrape(relay).value("zorvane_relay_refused_total{reason=\"pool_full\"}").value_or(0), 1);
+}
+
 TEST(RelayBounds, AConnectionThatSaysNothingIsClosedByItsFirstByteDeadline) {
     Relay relay({"--bound", "first-byte=0.5"});
     asio::io_context io;
@@ -165,14 +189,17 @@ TEST(RelayBounds, AnEndedConnectionIsGoneByTheClosingBoundWhateverItsSend) {
 }
 
 // Out of descriptors, the relay waits for one to come back instead of failing accept after
-// accept on a core, and goes on once a connection closes.
+// accept on a core, and goes on once a connection closes. While silent connections hold every
+// descriptor, the oldest of them make room for a pair that asks for one.
 TEST(RelayBounds, OutOfDescriptorsTheRelayPausesAndResumes) {
 #if defined(__SANITIZE_ADDRESS__) || defined(ZRV_WITH_ASAN)
     // The sanitizers' own checks need descriptors (a pipe to test memory before they read it):
     // out of them, they take every virtual call for one on no object and stop the relay.
     GTEST_SKIP() << "the sanitizers cannot run out of descriptors";
 #endif
-    Relay relay({"--max-loose-per-address", "1000", "--max-loose-per-prefix", "1000"}, "descriptors",
+    // Their first byte's bound is long enough that none of them would free a descriptor in time.
+    Relay relay({"--max-loose-per-address", "1000", "--max-loose-per-prefix", "1000", "--bound", "first-byte=60"},
+                "descriptors",
                 {"/bin/sh", "-c", "ulimit -n 32 && exec \"$0\" \"$@\""});
     ASSERT_NE(relay.port, 0);
     asio::io_context io;
@@ -195,6 +222,20 @@ TEST(RelayBounds, OutOfDescriptorsTheRelayPausesAndResumes) {
     const double used = cpu() - before;
     EXPECT_LT(used, 0.5 * seconds_since(t)) << "seconds of processor in " << seconds_since(t)
                                             << " s out of descriptors: it spins";
+    const auto open_descriptors = [&] {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& e :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(relay.process().pid()) + "/fd"))
+            ++n;
+        return n;
+    };
+    EXPECT_GE(open_descriptors(), 31u) << "the silent connections hold (nearly) every one of its 32 descriptors";
+    // A pair from elsewhere gets its room and plays while they are all still open, far sooner
+    // than their first byte's bound: each of its connections takes the place of a silent one.
+    const auto asked = Clock::now();
+    EXPECT_EQ(pair_plays(relay.port, "127.0.4.3"), "played")
+        << "while silent connections hold every descriptor; " << relay.process().err();
+    EXPECT_LT(seconds_since(asked), 4.0) << "seconds for the pair to play";
     // Ours go; the relay takes new connections again.
     held.clear();
     int status = 0;
