@@ -29,6 +29,7 @@
 #include "host/window/pads.h"
 #include "host/window/presenter.h"
 #include "host/window/scancodes.h"
+#include "host/window/system.h"
 
 namespace host {
 
@@ -69,6 +70,7 @@ std::string no_display() {
 // XDG_RUNTIME_DIR: beside the line that says there is no display it only puzzles. Only then is
 // standard error closed to it, and only while SDL starts.
 int start_video() {
+    hear_x_errors_first();
     const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
     struct stat st {};
     if (runtime && *runtime && ::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) return SDL_Init(SDL_INIT_VIDEO);
@@ -156,6 +158,7 @@ struct WindowHost::Impl final : RealTime {
         window = SDL_CreateWindow(own_title().c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                   picture_unit_width * scale, picture_unit_height * scale, flags);
         if (!window) return fail();
+        window_is_ours(window);
         if (!open_presenter(error)) return false;
         if (options.icon) set_window_icon(window, options.icon());
         if (options.overlay) presenter->set_overlay(options.overlay());
