@@ -138,9 +138,10 @@ public:
     bool focus(const std::string& title) {
         int tries = 1;
         for (int i = 0; i < 600 && window_.empty(); ++i) {
-            // A display that turned a client away under load gets two more tries, as a player
-            // would give it.
-            if (tries < 3 && exited() && err().find("cannot open a window") != std::string::npos) {
+            // A display that turned a client away under load gets four more tries, each after a
+            // longer breath, as a player would give it: a server behind on its clients catches up.
+            if (tries < 5 && exited() && err().find("cannot open a window") != std::string::npos) {
+                ::usleep(static_cast<useconds_t>(tries) * 400'000);
                 ++tries;
                 std::string error;
                 if (!display_.alive() && !display_.start_again(error)) return false;

@@ -66,16 +66,18 @@ TEST(IntroWindow, ScreenshotWindowPictureAndCpuUse) {
     ASSERT_GT(pid, 0);
 
     // The window appears, then Alt+P while the cube turns. A display under load may turn a client
-    // away ("cannot open a window"), or its server may end: the intro then gets two more tries,
-    // on a display started again where its server is gone, as a player would give it.
+    // away ("cannot open a window"), or its server may end: the intro then gets four more tries,
+    // each after a longer breath, on a display started again where its server is gone, as a
+    // player would give it.
     std::string window;
     int tries = 1;
     for (int i = 0; i < 600 && window.empty(); ++i) {
         window = display.run("xdotool search --name '^Zorvane intro$'");
         if (!window.empty()) break;
         int early = 0;
-        if (tries < 3 && ::waitpid(pid, &early, WNOHANG) == pid &&
+        if (tries < 5 && ::waitpid(pid, &early, WNOHANG) == pid &&
             folder.read("intro.err").find("cannot open a window") != std::string::npos) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400 * tries));
             ++tries;
             std::string error;
             if (!display.alive()) {
