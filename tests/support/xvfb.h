@@ -54,6 +54,9 @@ inline std::string output_of(const std::string& command) {
 
 // A virtual X display of its own; Xvfb picks the free display number itself. A loaded machine
 // may leave a server that never takes a client: it is stopped, and another started, twice more.
+// It never resets: an X server resets when its last client leaves, and in that reset it makes
+// its socket file again if it is gone, which fails where another test's server, choosing its
+// number beside it, took the file's name: from then on it turns every new client away.
 class VirtualDisplay {
 public:
     bool start(const fs::path& logs, std::string& error) {
@@ -86,7 +89,7 @@ private:
         logs_ = logs;
         int fds[2];
         if (::pipe(fds) != 0) return error = "no pipe", false;
-        pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+        pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
                      "", "", logs / "xvfb.out", logs / "xvfb.err", fds[1]);
         ::close(fds[1]);
         std::string number;
@@ -128,19 +131,17 @@ public:
         : display_(display), dir_(dir), argv_(argv) {
         start();
     }
-    ~Windowed() {
-        if (pid_ > 0 && !ended_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
+    ~Windowed() { end_now(); }
     // Waits for the window titled `title` and gives it the keyboard; false after thirty seconds.
     bool focus(const std::string& title) {
         int tries = 1;
         for (int i = 0; i < 600 && window_.empty(); ++i) {
             // A display that turned a client away under load gets four more tries, each after a
             // longer breath, as a player would give it: a server behind on its clients catches up.
-            if (tries < 5 && exited() && err().find("cannot open a window") != std::string::npos) {
+            // The program may not have ended: it shows its line in an error box when the display
+            // takes it after all, and the box waits for a player.
+            if (tries < 5 && err().find("cannot open a window") != std::string::npos) {
+                end_now();
                 ::usleep(static_cast<useconds_t>(tries) * 400'000);
                 ++tries;
                 std::string error;
@@ -206,6 +207,13 @@ public:
     }
 
 private:
+    void end_now() {
+        if (pid_ > 0 && !ended_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ended_ = true;
+    }
     void start() { pid_ = spawn(argv_, display_.name(), dir_, dir_ / ".window.out", dir_ / ".window.err"); }
     static std::string read_file(const fs::path& p) {
         std::string text;

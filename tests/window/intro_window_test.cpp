@@ -74,9 +74,10 @@ TEST(IntroWindow, ScreenshotWindowPictureAndCpuUse) {
     for (int i = 0; i < 600 && window.empty(); ++i) {
         window = display.run("xdotool search --name '^Zorvane intro$'");
         if (!window.empty()) break;
-        int early = 0;
-        if (tries < 5 && ::waitpid(pid, &early, WNOHANG) == pid &&
-            folder.read("intro.err").find("cannot open a window") != std::string::npos) {
+        // Turned away, it may still be there: its error box waits for a player.
+        if (tries < 5 && folder.read("intro.err").find("cannot open a window") != std::string::npos) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
             std::this_thread::sleep_for(std::chrono::milliseconds(400 * tries));
             ++tries;
             std::string error;
