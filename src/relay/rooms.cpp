@@ -64,7 +64,7 @@ std::vector<Action> Rooms::make_room(Connection c, const std::vector<PrefixKey>&
     return {text(c, anyone ? "waiting" : "room " + name)};
 }
 
-std::vector<Action> Rooms::pair(const std::string& name, Connection c, Millis now) {
+std::vector<Action> Rooms::pair(std::string name, Connection c, Millis now) {
     Room& room = rooms_.at(name);
     if (room.anyone) queue_.erase(room.queued);
     room.second = c;
