@@ -130,4 +130,17 @@ export const cases = [
       check((await room(page)).player === 0, 'the computer game went through a room');
     },
   },
+  {
+    name: 'anyone: a wait nobody answers ends when the relay says so, and the page says why in its words',
+    timeout: 60000,
+    async run(env) {
+      const relay = await startRelay(env, ['--waiting', '2']);
+      const page = await openPage(env, relay.url);
+      await startWaiting(page);
+      await waitForState(page, 'the wait\'s end', () => window.zorvane.ended, 15000);
+      const s = await shown(page);
+      check(s.status === 'The wait for anyone has ended: the relay ended the room: nobody came to play.', `the page says "${s.status}"`);
+      check(!s.stop && !s.computer && s.button, `after the wait: ${JSON.stringify(s)}`);
+    },
+  },
 ];

@@ -16,8 +16,8 @@ function check(condition, message) {
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 // The relay, stopped when the case ends, whatever happened.
-export async function startRelay(env) {
-  const relay = await startRelayAt(path.join(env.nativeDir, 'zorvane-relay'), env.site);
+export async function startRelay(env, more = []) {
+  const relay = await startRelayAt(path.join(env.nativeDir, 'zorvane-relay'), env.site, more);
   env.cleanup(() => relay.process.kill('SIGKILL'));
   return relay;
 }
