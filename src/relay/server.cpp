@@ -137,6 +137,7 @@ struct Server::State : std::enable_shared_from_this<Server::State> {
     std::string metrics_now() {
         metrics.rooms_waiting = rooms.waiting();
         metrics.rooms_paired = rooms.rooms() - rooms.waiting();
+        metrics.waiting_for_anyone = rooms.waiting_for_anyone();
         metrics.connections_loose = loose;
         metrics.connections_in_rooms = rooms.connections();
         return metrics_text(metrics);
@@ -438,6 +439,8 @@ private:
             s_->refused(refusal::origin);
             return answer(req, http::status::forbidden, "pages of other sites may not open rooms here\n");
         case K::healthz: return answer(req, http::status::ok, "ok", "no-store");
+        case K::waiting_count:
+            return answer(req, http::status::ok, std::to_string(s_->rooms.waiting_for_anyone()) + "\n", "no-store");
         case K::metrics:
             return answer(req, http::status::ok, s_->metrics_now(), "no-store", "text/plain; version=0.0.4; charset=utf-8");
         case K::upgrade:
@@ -529,7 +532,8 @@ void Server::State::carry_out(std::vector<Action> actions, const std::shared_ptr
     while (!todo.empty()) {
         auto [action, data] = std::move(todo.front());
         todo.pop_front();
-        if (action.kind == Action::Kind::text && action.text.rfind("room ", 0) == 0) ++metrics.rooms_made;
+        if (action.kind == Action::Kind::text && (action.text.rfind("room ", 0) == 0 || action.text == "waiting"))
+            ++metrics.rooms_made;
         const auto it = sockets.find(action.to);
         if (it == sockets.end()) continue;
         const std::shared_ptr<WsSession> to = it->second.lock();
