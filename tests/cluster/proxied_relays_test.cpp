@@ -99,17 +99,8 @@ TEST(ProxiedRelays, EachRelayHoldsItsRoomAndOneKilledEndsOnlyItsOwn) {
         EXPECT_EQ(p->wait(20), 2) << p->err();
         EXPECT_NE(p->err().find("the connection to the relay was lost"), std::string::npos) << p->err();
     }
-    for (std::size_t i = 1; i < matches.size(); ++i) {
-        Match& m = *matches[i];
-        EXPECT_EQ(m.first->wait(300), 0) << m.first->err();
-        std::cout << "the match on " << label_of(m.link) << " went on for " << relay_test::seconds_since(killed)
-                  << " s after the kill\n";
-        EXPECT_EQ(m.second->wait(20), 0) << m.second->err();
-        EXPECT_FALSE(m.screen("first").empty());
-        EXPECT_TRUE(m.screen("first") == m.screen("second")) << "the two machines on " << label_of(m.link) << " differ";
-    }
-
-    // New rooms go to the two relays left, even before the health checks have seen the third go.
+    // New rooms go to the two relays left at once, whether or not the health checks have seen
+    // the third go yet: one refused by it is tried on another.
     std::set<std::string> after;
     std::vector<std::unique_ptr<Client>> waiting;
     for (int i = 0; i < 4; ++i) {
@@ -121,6 +112,16 @@ TEST(ProxiedRelays, EachRelayHoldsItsRoomAndOneKilledEndsOnlyItsOwn) {
     }
     labels.erase(gone);
     EXPECT_EQ(after, labels);
+
+    for (std::size_t i = 1; i < matches.size(); ++i) {
+        Match& m = *matches[i];
+        EXPECT_EQ(m.first->wait(300), 0) << m.first->err();
+        std::cout << "the match on " << label_of(m.link) << " went on for " << relay_test::seconds_since(killed)
+                  << " s after the kill\n";
+        EXPECT_EQ(m.second->wait(20), 0) << m.second->err();
+        EXPECT_FALSE(m.screen("first").empty());
+        EXPECT_TRUE(m.screen("first") == m.screen("second")) << "the two machines on " << label_of(m.link) << " differ";
+    }
 
     // The gone relay's room is now no room, in a relay's own words.
     ASSERT_TRUE(cluster.wait_until_down(gone)) << cluster.log();

@@ -64,8 +64,9 @@ public:
                 folder_.path, out_, folder_.path / ("proxy-" + std::to_string(attempt) + ".err"), env);
             const auto end = Clock::now() + std::chrono::seconds(10);
             while (Clock::now() < end && proxy_->running()) {
+                // Only our proxy logs it: another program may have taken the port meanwhile.
                 if (relay_test::fetch(p, "/healthz").body() == "ok") {
-                    port = p;
+                    if (!served("/healthz", 0, 5).empty()) port = p;
                     break;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -101,9 +102,9 @@ public:
     }
 
     // Who served the request for `target` logged past `since`: "backend/relay", from its log line.
-    std::string served(const std::string& target, std::size_t since) const {
-        const std::string line =
-            wait_for_log(std::regex(" (\\S+/\\S+) \\S+ [0-9]+ .*\"GET " + escaped(target) + " HTTP/1\\.1\""), since);
+    std::string served(const std::string& target, std::size_t since, double seconds = 20) const {
+        const std::string line = wait_for_log(
+            std::regex(" (\\S+/\\S+) \\S+ [0-9]+ .*\"GET " + escaped(target) + " HTTP/1\\.1\""), since, seconds);
         return line.empty() ? "" : line.substr(1, line.find(' ', 1) - 1);
     }
 
