@@ -54,7 +54,7 @@ public:
         for (int attempt = 0; attempt < 5 && port == 0; ++attempt) {
             const std::uint16_t p = free_port();
             std::vector<std::pair<std::string, std::string>> env = {
-                {"ZRV_LISTEN", "127.0.0.1:" + std::to_string(p)}, {"ZRV_PROXY_LOG", "stdout"}, {"ZRV_PROXY_MAXCONN", "500"}};
+                {"ZRV_LISTEN", "127.0.0.1:" + std::to_string(p)}, {"ZRV_PROXY_LOG", "stdout"}, {"ZRV_PROXY_MAXCONN", "100"}};
             for (std::size_t i = 0; i < labels.size(); ++i)
                 env.push_back({"ZRV_RELAY_R" + std::to_string(i + 1),
                                "127.0.0.1:" + std::to_string(relays_[i]->port)});
