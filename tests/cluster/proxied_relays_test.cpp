@@ -41,7 +41,9 @@ struct Match {
     Match(const std::string& relay, const std::string& until, int n)
         : work("cluster-match-" + std::to_string(n), false), first_data("cluster-first-" + std::to_string(n)),
           second_data("cluster-second-" + std::to_string(n)) {
+        // The first starts the match, the second turns its ship one way and back.
         work.write("first.txt", "@6 down Space\n@7 up Space\n");
+        work.write("second.txt", "#10 down A\n#30 up A\n#50 down D\n#60 up D\n");
         std::vector<std::string> ends;
         if (!until.empty()) ends = {"--until", until};
         std::vector<std::string> a = {support::zorvane(), "--headless", "--room", relay, "--input", (work / "first.txt").string(),
@@ -55,8 +57,8 @@ struct Match {
             return;
         }
         link = found.str();
-        std::vector<std::string> b = {support::zorvane(), "--headless", "--room", link, "--screen-out",
-                                      (work / "second.png").string()};
+        std::vector<std::string> b = {support::zorvane(), "--headless", "--room", link, "--input", (work / "second.txt").string(),
+                                      "--screen-out", (work / "second.png").string()};
         b.insert(b.end(), ends.begin(), ends.end());
         second = std::make_unique<Process>(b, second_data.path, work / "second.out", work / "second.err");
         const std::string joined = second->err_once("this machine plays player 2", 20);
