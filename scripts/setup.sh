@@ -13,13 +13,14 @@ set -euo pipefail
 # headers (libboost1.81-dev), nothing to link. The game reaches a relay behind an https:// link
 # over TLS with Asio's ssl, which is OpenSSL's (libssl-dev, the package then needing libssl3);
 # the tests' TLS proxy in front of a relay uses the same, and Debian's openssl command makes
-# the proxy's certificates at test time.
+# the proxy's certificates at test time. Debian's haproxy stands in front of three relays in the
+# tests of packaging/haproxy's configuration, and in scripts/proxy-figures.sh.
 case "${1:-}" in
   play) packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev libboost1.81-dev
                   libssl-dev) ;;
   web) packages=(cmake ninja-build emscripten binaryen node-acorn nodejs chromium) ;;
   *) packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev libboost1.81-dev
-               libssl-dev openssl
+               libssl-dev openssl haproxy
                googletest libgtest-dev libbenchmark-dev xvfb xdotool libgl1-mesa-dri xfonts-base
                clang libclang-rt-14-dev llvm dpkg-dev file lintian desktop-file-utils man-db) ;;
 esac
