@@ -98,7 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             check(keys.size() == (r.client.v6 ? 3u : 2u));
             if (r.kind == K::upgrade) {
                 check(!metrics && head.upgrade);
-                check(relay::path_of(head.target) == relay::relay_path);
+                // A fragment is no part of the path, even sent where it never belongs, before
+                // the query: "/relay#?room=..." is /relay with no query, a protocol error.
+                check(relay::path_of(head.target.substr(0, head.target.find('#'))) == relay::relay_path);
                 check(relay::origin_allowed(head.origin, head.host, options.allowed_origins));
                 (void)relay::read_target(head.target);
             }
