@@ -35,7 +35,8 @@ constexpr Traits beginner{.reaction = 24,
                           .plays_as_easy_after = 13500};
 // Easy reacts about as late as a person new to the game (a quarter of a second at 70 copies a
 // second), aims loosely and fires small shells, so that it needs four hits; hard reacts within
-// a tenth, allows for it, and fires shells that take two.
+// a tenth, allows for it, and fires shells that take two. Too near to shoot, hard makes room
+// enough to turn round before a ship that follows it is on it again.
 constexpr Traits easy{.reaction = 18,
                       .allows_for_reaction = 0.6,
                       .aim_spread_deg = 5.0,
@@ -68,7 +69,8 @@ constexpr Traits hard{.reaction = 5,
                       .sees_shells_coming = 0.95,
                       .dodges_at_the_last_moment = 1.0,
                       .longest_shot_copies = 260,
-                      .first_shot_after_up_to = 30};
+                      .first_shot_after_up_to = 30,
+                      .allows_for_their_closing_in = 1.0};
 // The scripts react at once and never dodge; what they do is their own.
 constexpr Traits scripted{};
 

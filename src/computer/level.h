@@ -35,6 +35,8 @@ struct Traits {
     double waits_in_front_of_them = 0;    // world units ahead of their ship where it flies while it holds its fire (0: it aims)
     double strays_into_shells = 0;        // share of their shells it does not see that it flies across the path of
     int plays_as_easy_after = 0;          // copies of a match, after which it plays as easy does, to end it (0: never)
+    double allows_for_their_closing_in = 0;  // share of how far they close in while it turns round that it adds
+                                             // to its room, too near to shoot, before it turns back (0: none)
 };
 
 const Traits& traits_of(Level level);

@@ -6,7 +6,7 @@ namespace {
 
 constexpr double degrees = pi / 180.0;
 constexpr double too_close = 80.0;         // nearer than this a shot's blast would reach the shooter
-constexpr double room_to_turn_back = 60.0; // and this much farther it turns back to shoot
+constexpr double room_to_turn_back = 60.0; // and at least this much farther it turns back to shoot
 constexpr double keep_off = 120.0;         // with a shell out it keeps at least this far
 constexpr double close_in = 450.0;         // and closes in beyond this
 constexpr double smallest_shot = 0.6;      // the fire key launches nothing at 0.5 or less
@@ -226,6 +226,18 @@ void Player::burst_when_over_them(const Now& now, int turn_now, Hands& hands) {
     }
 }
 
+// A ship that follows it closes in all the while it turns round to face them: turned back at a
+// fixed room, it would be too near again before its nose came round, and so on for good.
+double Player::room_for_the_turn(const Now& now) const {
+    const Vec to_me = now.me - now.them;
+    const double apart = std::max(to_me.length(), 1.0);
+    const Vec their_velocity = model_.ship(1 - seat_).velocity();
+    const double closing = (their_velocity.x * to_me.x + their_velocity.y * to_me.y) / apart;
+    if (closing <= 0) return 0;
+    const double turn_copies = std::fabs(wrapped(heading_of(now.them - now.me) - now.heading)) / turn_step;
+    return traits_.allows_for_their_closing_in * closing * turn_copies;
+}
+
 bool Player::stuck_beside_them() const {
     const bool cornered = opening_ && copy_ - opening_since_ > stuck_after;
     return cornered && model_.ship(seat_).strength < crippled_below;
@@ -299,7 +311,7 @@ Hands Player::act() {
         }
         // Too near to shoot: away, straight on, until there is room to turn back.
         if (now.distance < too_close && !opening_) opening_ = true, opening_since_ = copy_;
-        if (opening_ && now.distance > too_close + room_to_turn_back) opening_ = false;
+        if (opening_ && now.distance > too_close + room_to_turn_back + room_for_the_turn(now)) opening_ = false;
         const bool holding_off = opening_ && !stuck_beside_them();
         const bool charged = now.charge >= traits_.shell_size - charged_within && now.charge > smallest_shot;
         // Charged, it may hold its fire a while (the level's, and longer for a match's first

@@ -71,6 +71,7 @@ private:
     void charge_to_size(const Now& now, Hands& hands);
     bool shell_out(const Now& now, bool& seen);
     void burst_when_over_them(const Now& now, int turn_now, Hands& hands);
+    double room_for_the_turn(const Now& now) const;  // world units, beyond the least room to turn back
     bool stuck_beside_them() const;
     void draw_shot();
 };
