@@ -144,6 +144,7 @@ void ReplayPlayer::keep_pace(const pc::BusPoint& at) {
 
 void ReplayPlayer::over(const pc::BusPoint& at) {
     if (!shown_in_real_time_) throw pc::RunEnd{0, ""};
+    if (when_over_) when_over_();
     for (;;) nap(at, nap_slice);
 }
 

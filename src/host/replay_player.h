@@ -44,6 +44,9 @@ public:
     // anew, and the replay is back at its first key.
     bool take_restart();
 
+    // Told once each time the replay is over and its last screen kept (a window, the page).
+    void when_over(void (*told)()) { when_over_ = told; }
+
     bool paused() const { return paused_; }
     // Copies a second's factor: 1, 4, or 0 for full speed.
     double rate() const { return rate_; }
@@ -66,6 +69,7 @@ private:
     Clock::time_point anchor_real_{};
     int64_t anchor_machine_ = 0;
     Clock::time_point last_breath_{};
+    void (*when_over_)() = nullptr;
 
     void take(ReplayControl what);
     void take_host_keys(const pc::BusPoint& at);

@@ -60,6 +60,8 @@ public:
     // The labels over the picture (on by default; a scripted run, compared with the native
     // screenshots, never shows them).
     void set_labels(bool on);
+    // The text screen's cursor, which blinks in real time (a replay keeps to what its copies show).
+    void set_cursor(bool on) { presenter_.set_cursor(on); }
     bool labels() const { return presenter_.overlay_on(); }
     // The page's Stop waiting: a wait shown as a notice (for the other player) ends as a closed
     // window ends it on the desktop, the player's own choice.

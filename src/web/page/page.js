@@ -9,6 +9,7 @@ import { matchWon } from './launcher.js';
 import { addStderr, say } from './notices.js';
 import { programRequested, startRequested } from './requested.js';
 import { joinRequestedRoom, offerOnline, roomNews } from './rooms.js';
+import { playRequestedReplay, replayOver } from './replays.js';
 import { layOut, stopped } from './runs.js';
 import { draw, showTitlePicture, takeTitlePicture, takingTitle } from './screen.js';
 import { $, learnFacts, session, state } from './session.js';
@@ -33,6 +34,7 @@ async function ready() {
   showTitlePicture();
   enableLauncher(true);
   offerOnline();
+  if (await playRequestedReplay()) return;
   if (await joinRequestedRoom()) return;
   state.ended = true;
   $('play').focus({ preventScroll: true });
@@ -50,6 +52,7 @@ window.Module = {
   zrvCopied: (copies) => { if (!takingTitle()) state.copies = copies; },
   zrvStderr: addStderr,
   zrvMatchWon: matchWon,
+  zrvReplayOver: replayOver,
   ...roomNews,
   onRuntimeInitialized: () => {
     ready().catch((error) => stopped(`The page could not start the machine: ${error?.message ?? error}.`));
