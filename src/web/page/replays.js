@@ -103,6 +103,7 @@ async function play(bytes) {
   Object.assign(state, { program: 'zorvane', copies: 0, ended: false, status: null });
   Object.assign(state.replay, { playing: true, over: false, overs: 0, refused: '' });
   note('');
+  say($('replay-state'), 'A replay: Space pauses, . shows one copy, 1, 4 and F choose the speed, R starts it again, Esc closes it.');
   showControls(true);
   showRate(1);
   // What the module says of the replay it refuses is its one line.
