@@ -65,10 +65,45 @@ export const cases = [
       const level = await other.evaluate(() => [localStorage.getItem('zorvane.level'), document.getElementById('level').value]);
       if (level[0] !== 'hard' || level[1] !== 'hard') throw new Error(`the remembered level became ${level}`);
 
+      // The saved file, opened on the page, plays to the same screen.
+      await other.evaluate(() => { window.zorvane.replay.over = false; });
+      await other.locator('#replay-file').setInputFiles(file);
+      await waitForState(other, 'the end of the file\'s replay', () => window.zorvane.replay.over, 60000);
+      const fromFile = differences(await readCanvas(other), played);
+      if (fromFile) throw new Error(`the file's replay's canvas is not the game's: ${fromFile}`);
+
       const native = replayNative(env.nativeDir, env.workDir, file);
       if (native.status !== 0) throw new Error(`the native --replay ended with ${native.status}: ${native.stderr}`);
       const nativeDiffer = differences(played, native.screen);
       if (nativeDiffer) throw new Error(`the native replay's screen is not the page's: ${nativeDiffer} (in ${native.dir})`);
+    },
+  },
+  {
+    name: 'replays: a game of the computer against itself plays back without the computer',
+    timeout: 120000,
+    async run(env) {
+      const page = await env.newPage();
+      await page.goto(env.url('index.html'));
+      await waitForState(page, 'the launcher', () => window.zorvane.ended, 60000);
+      const status = await page.evaluate(() => window.Module.ccall('zrv_run', 'number', ['string', 'string', 'string', 'string'],
+        ['zorvane', '0 down Space\n100 up Space\n', '#500', '--computer=1:hard --computer=2:normal'], { async: true }));
+      if (status !== 0) throw new Error(`the computer's game ended with ${status}`);
+      const played = await readCanvas(page);
+      const replay = await page.evaluate(() => window.Module.ccall('zrv_last_replay', 'string', [], []));
+      if (!/\n#\d+ down [A-Z]/.test(replay)) throw new Error(`the replay holds none of the computer's presses: ${replay.slice(0, 300)}`);
+      // Played by a link of the same page, on the module's own machine with no computer.
+      await page.evaluate(async (text) => {
+        const stream = new Blob([text]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+        const bytes = new Uint8Array(await new Response(stream).arrayBuffer());
+        let binary = '';
+        for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+        location.hash = `#replay=${btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '')}`;
+      }, replay);
+      await waitForState(page, 'the replay playing', () => window.zorvane.replay.playing, 20000);
+      await page.locator('#replay-full').click();
+      await waitForState(page, 'the replay at its end', () => window.zorvane.replay.over, 60000);
+      const differ = differences(await readCanvas(page), played);
+      if (differ) throw new Error(`the replay's canvas is not the computer's game: ${differ}`);
     },
   },
   {
