@@ -250,6 +250,14 @@ EMSCRIPTEN_KEEPALIVE int zrv_replay(const char* path) {
     return status;
 }
 
+// How the replay playing stands, for the page's buttons (its keys work it too): -1 when none
+// plays, else 1 when paused plus 2 times its speed's number (0 1x, 1 4x, 2 full speed).
+EMSCRIPTEN_KEEPALIVE int zrv_replay_state() {
+    if (!replaying) return -1;
+    const double rate = replaying->rate();
+    return (replaying->paused() ? 1 : 0) + 2 * (rate == 1 ? 0 : rate == 0 ? 2 : 1);
+}
+
 // The page's buttons on a replay that plays: 0 pause or go on, 1 one copy, 2 1x, 3 4x, 4 full
 // speed, 5 from the start, 6 stop. Gives 1 when a replay took it.
 EMSCRIPTEN_KEEPALIVE int zrv_replay_control(int what) {

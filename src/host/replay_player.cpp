@@ -57,10 +57,12 @@ void ReplayPlayer::take(ReplayControl what) {
     case ReplayControl::pause:
         paused_ = !paused_;
         step_ = false;
+        stepped_ = false;
         break;
     case ReplayControl::step:
         paused_ = true;
         step_ = true;
+        stepped_ = true;
         break;
     // A speed chosen is a speed to watch at: a paused replay goes on.
     case ReplayControl::normal: rate_ = 1, paused_ = false; break;
@@ -114,7 +116,12 @@ void ReplayPlayer::nap(const pc::BusPoint& at, Clock::duration length) {
 }
 
 void ReplayPlayer::hold_while_paused(const pc::BusPoint& at) {
+    if (!paused_ || step_) return;
+    // Copy by copy, each copy is to be seen as it is: only a pause of its own dims the picture.
+    const bool dimmed = !stepped_;
+    if (dimmed) inner().show_paused(true);
     while (paused_ && !step_) nap(at, nap_slice);
+    if (dimmed) inner().show_paused(false);
 }
 
 void ReplayPlayer::keep_pace(const pc::BusPoint& at) {

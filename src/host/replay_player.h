@@ -60,6 +60,7 @@ private:
     bool shown_in_real_time_ = false;
     bool paused_ = false;
     bool step_ = false;  // paused, but going on to the next copy
+    bool stepped_ = false;  // paused by a step rather than by a pause
     double rate_ = 1;
     bool restart_ = false;
     bool stop_ = false;

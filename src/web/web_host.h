@@ -44,6 +44,7 @@ public:
         return "The launcher is back; this screen stays until the next game.";
     }
     void diagnostic(const std::string& line) override;
+    void show_paused(bool paused) override;
 
     // A key of the page: 0 when the machine's keyboard has no such key, 1 when it went to the
     // machine (or was the host's own Alt+L, the labels on or off), 2 for Alt+Enter, which is the

@@ -33,6 +33,8 @@ struct Display final : Host {
         return until_ns;
     }
     void copied(const pc::ScreenView&, const pc::BusPoint&) override { ++shown; }
+    std::vector<bool> dimmed;  // each show_paused, in turn
+    void show_paused(bool paused) override { dimmed.push_back(paused); }
     void finished(const pc::ScreenView&) override {}
     void press(const char* name) { keys.push_back(key_spelt(name).make); }
 };
@@ -106,6 +108,8 @@ TEST_F(ReplayPlayerTest, APauseHoldsTheMachineAndOneCopyGoesOnByOne) {
     player->pump(copy(3, 3), machine);  // paused again until Space
     EXPECT_EQ(display->naps, naps_at_two + 5);
     EXPECT_FALSE(player->paused());
+    // Space's pause dims the picture; the copies one by one are shown as they are.
+    EXPECT_EQ(display->dimmed, (std::vector<bool>{true, false}));
     EXPECT_EQ(machine.bytes, std::vector<uint8_t>{0x1E});
 }
 

@@ -77,6 +77,8 @@ async function inflate(bytes) {
 
 // ---- playing one
 
+const playingWords = 'A replay: Space pauses, . shows one copy, 1, 4 and F choose the speed, R starts it again, Esc closes it.';
+
 function showControls(on) {
   $('replay-box').hidden = !on;
   document.body.classList.toggle('replay-on', on);
@@ -85,6 +87,19 @@ function showControls(on) {
 
 function showRate(rate) {
   for (const [id, r] of [['replay-1', 1], ['replay-4', 4], ['replay-full', 0]]) $(id).setAttribute('aria-pressed', String(r === rate));
+}
+
+// The buttons follow the replay as its keys (Space, ., 1, 4, F) work it too.
+let following = null;
+function followControls(on) {
+  clearInterval(following);
+  if (!on) return;
+  following = setInterval(() => {
+    const standing = session.machine?._zrv_replay_state() ?? -1;
+    if (standing < 0) return;
+    $('replay-pause').textContent = standing & 1 ? 'Go on' : 'Pause';
+    showRate([1, 4, 0][standing >> 1]);
+  }, 200);
 }
 
 // Plays a replay's bytes (a file's, a link's inflated); the line that refused it, or ''.
@@ -103,9 +118,10 @@ async function play(bytes) {
   Object.assign(state, { program: 'zorvane', copies: 0, ended: false, status: null });
   Object.assign(state.replay, { playing: true, over: false, overs: 0, refused: '' });
   note('');
-  say($('replay-state'), 'A replay: Space pauses, . shows one copy, 1, 4 and F choose the speed, R starts it again, Esc closes it.');
+  say($('replay-state'), playingWords);
   showControls(true);
   showRate(1);
+  followControls(true);
   // What the module says of the replay it refuses is its one line.
   const said = [];
   const toPage = machine.zrvStderr;
@@ -124,6 +140,7 @@ async function play(bytes) {
     } catch {
       // gone already
     }
+    followControls(false);
     showControls(false);
     endRuns();
     Object.assign(state.replay, { playing: false });
@@ -179,14 +196,10 @@ for (const [id, what] of Object.entries(controls)) {
   $(id).addEventListener('click', () => {
     if (!session.machine || !state.replay.playing) return;
     session.machine._zrv_replay_control(what);
-    const pause = $('replay-pause');
-    if (what === 0) pause.textContent = pause.textContent === 'Pause' ? 'Go on' : 'Pause';
-    if (what === 1) pause.textContent = 'Go on';
-    if (what >= 2 && what <= 4) {
-      pause.textContent = 'Pause';
-      showRate([1, 4, 0][what - 2]);
+    if (what === 5) {
+      state.replay.over = false;
+      say($('replay-state'), playingWords);
     }
-    if (what === 5) state.replay.over = false;
     $('screen').focus({ preventScroll: true });
   });
 }
