@@ -39,6 +39,14 @@ void print_text_screen(const std::string& lines) {
 
 constexpr int host_error = 2;
 
+// The replay playing in a window reached its end and keeps its last screen: said on the
+// terminal, where a player who started it from one reads it.
+const char* replay_program = "";
+void say_replay_over() {
+    std::fprintf(stderr, "%s: the replay is over: R plays it again, Esc or closing the window ends it\n", replay_program);
+    std::fflush(stderr);
+}
+
 int fail(const char* program, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", program, message.c_str());
     return host_error;
@@ -96,7 +104,7 @@ int host_main(int argc, char** argv, const host::Program& given) {
             return failed(error);
         settings = pc::Settings{replay.speed, replay_drive.drive()};
         options.speed = replay.speed;
-        options.pad_keys = {};  // a controller works the player as the keyboard does, or not at all
+        options.pad_keys = {};  // the replay's keys are all the machine takes: controllers press none
     }
     std::unique_ptr<Host> host = make_host(options.host, parsed.options);
     if (!host) return failed("this build has no " + options.host + " host (try --help)");
@@ -113,6 +121,8 @@ int host_main(int argc, char** argv, const host::Program& given) {
     if (!options.replay.empty()) {
         auto around = std::make_unique<host::ReplayPlayer>(std::move(host), std::move(replay_keys), replay.cut, replay.cut_step);
         player = around.get();
+        replay_program = program;
+        player->when_over(say_replay_over);
         host = std::move(around);
     }
     host::RunControl control(*host, options, host::write_end_files);
