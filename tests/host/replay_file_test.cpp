@@ -74,6 +74,7 @@ TEST(ReplayFile, ABadTextIsRefusedWithALineThatSaysWhy) {
         {"bindings too long", with("111e201f", std::string(2 * most_replay_bindings_bytes, 'a')), "bad bindings"},
         {"a cut at no step", with("cut wait 6004", "cut wait 0"), "bad cut"},
         {"a cut neither in a pump nor a wait", with("cut wait 6004", "cut copy 6004"), "bad cut"},
+        {"keys cut in a line", good.substr(0, good.rfind(" up D")) + " up", "keys, line 11: missing key after up"},
         {"a bad key", with("#7 down D", "#7 down Dee"), "keys, line 10: unknown key \"Dee\""},
         {"keys out of order", with("#7 down D", "#7 down D\n#6 up D"), "out of order"},
         {"larger than a replay may be", head + std::string(most_replay_bytes, '#'), "larger than"},
