@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/data_folders.h"
 #include "app/hosts.h"
 #include "app/computer_players.h"
 #include "app/option_table.h"
 #include "app/overlays.h"
+#include "app/replays.h"
 #include "host/headless/end_files.h"
 #include "host/options.h"
+#include "host/replay_player.h"
 #include "host/run_control.h"
 #include "net/lockstep.h"
 
@@ -34,6 +38,14 @@ void print_text_screen(const std::string& lines) {
 }
 
 constexpr int host_error = 2;
+
+// The replay playing in a window reached its end and keeps its last screen: said on the
+// terminal, where a player who started it from one reads it.
+const char* replay_program = "";
+void say_replay_over() {
+    std::fprintf(stderr, "%s: the replay is over: R plays it again, Esc or closing the window ends it\n", replay_program);
+    std::fflush(stderr);
+}
 
 int fail(const char* program, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", program, message.c_str());
@@ -68,6 +80,10 @@ int host_main(int argc, char** argv, const host::Program& given) {
     };
     if (net::lockstep_wanted(parsed.options.lockstep) && !given.plays_with_another)
         return failed(std::string(program) + " plays on one machine: --host and --join are zorvane's");
+    // A replay's keys are all the machine takes: nobody else presses any.
+    if (!options.replay.empty() && (net::lockstep_wanted(parsed.options.lockstep) || parsed.options.computer.wanted() ||
+                                    !parsed.options.headless.input.empty()))
+        return failed("--replay plays the replay's keys alone: not with --input, --computer, --host, --join or --room");
     options.program = program;
     options.title = given.title;
     options.icon = given.icon;
@@ -76,6 +92,20 @@ int host_main(int argc, char** argv, const host::Program& given) {
     if (!folders.error.empty()) return failed(folders.error);
     options.pad_keys = host::pad_key_map(given.pads, folders.drive);
     pc::Settings settings{options.speed, folders.drive};
+    // A replay plays on a drive with the bindings it was recorded with, at the pace it had.
+    host::Replay replay;
+    std::vector<host::KeyEvent> replay_keys;
+    ReplayDrive replay_drive;
+    if (!options.replay.empty()) {
+        std::string error;
+        if (!host::load_replay(options.replay, replay, replay_keys, error) ||
+            !host::replay_plays_here(replay, program, ZRV_VERSION, error) ||
+            !replay_drive.make(replay, folders.drive, error))
+            return failed(error);
+        settings = pc::Settings{replay.speed, replay_drive.drive()};
+        options.speed = replay.speed;
+        options.pad_keys = {};  // the replay's keys are all the machine takes: controllers press none
+    }
     std::unique_ptr<Host> host = make_host(options.host, parsed.options);
     if (!host) return failed("this build has no " + options.host + " host (try --help)");
     if (parsed.options.computer.wanted()) {
@@ -87,11 +117,26 @@ int host_main(int argc, char** argv, const host::Program& given) {
     // Played with another machine, the settings come to be the host machine's when it starts.
     if (net::lockstep_wanted(parsed.options.lockstep))
         host = net::lockstep_around(std::move(host), settings, given, parsed.options.lockstep);
+    host::ReplayPlayer* player = nullptr;
+    if (!options.replay.empty()) {
+        auto around = std::make_unique<host::ReplayPlayer>(std::move(host), std::move(replay_keys), replay.cut, replay.cut_step);
+        player = around.get();
+        replay_program = program;
+        player->when_over(say_replay_over);
+        host = std::move(around);
+    }
     host::RunControl control(*host, options, host::write_end_files);
+    if (!options.save_replay.empty()) control.keep_replay(replay_head(given, settings.drive, settings.speed));
     std::string error, ended;
     if (!control.start(error) || !host->start(options, error)) return error.empty() ? 0 : failed(error);
 
     int status = pc::run(control, settings, given.entry, &ended);
+    // R in a replay: the machine from the start again, the replay's first key to come.
+    while (player && player->take_restart()) {
+        ended.clear();
+        if (!options.save_replay.empty()) control.keep_replay(replay_head(given, settings.drive, settings.speed));
+        status = pc::run(control, settings, given.entry, &ended);
+    }
     if (!ended.empty()) std::fprintf(stderr, "%s: %s\n", program, ended.c_str());
     if (!control.output_errors().empty()) {
         // One line each, each with the program's name.

@@ -16,9 +16,12 @@
 #include "app/computer_players.h"
 #include "app/overlays.h"
 #include "app/programs.h"
+#include "app/replays.h"
 #include "host/host_around.h"
 #include "host/keyscript.h"
 #include "host/options.h"
+#include "host/replay_file.h"
+#include "host/replay_player.h"
 #include "host/run_control.h"
 #include "net/lockstep.h"
 #include "net/protocol.h"
@@ -39,6 +42,9 @@ constexpr const char* keys_folder = "/keys";
 constexpr int host_error = 2;
 
 web::WebHost* running = nullptr;
+host::ReplayPlayer* replaying = nullptr;
+// The last game's replay, for the page's Save replay and Share replay; "" when it kept none.
+std::string last_replay;
 
 // What the page shows of a room as it goes (page.js).
 EM_JS(void, zrv_page_room_made, (const char* link), { if (Module.zrvRoomMade) Module.zrvRoomMade(UTF8ToString(link)); });
@@ -49,6 +55,7 @@ EM_JS(void, zrv_page_room_copy, (double copies, const char* hash),
       { if (Module.zrvRoomCopy) Module.zrvRoomCopy(copies, UTF8ToString(hash)); });
 
 EM_JS(void, zrv_page_match_won, (int player), { if (Module.zrvMatchWon) Module.zrvMatchWon(player); });
+EM_JS(void, zrv_page_replay_over, (), { if (Module.zrvReplayOver) Module.zrvReplayOver(); });
 
 // The host wrapped to tell the page who won each match, as a person watching learns it: on the
 // title, one player's win counter is one up since the title before.
@@ -179,14 +186,87 @@ EMSCRIPTEN_KEEPALIVE int zrv_run(const char* program, const char* script, const 
     }
     if (chosen == &app::zorvane_program) outer = std::make_unique<MatchWatch>(std::move(outer));
     host::RunControl control(*outer, options, nullptr);
+    // Every game is kept as a replay, the computer's presses among its keys.
+    const bool kept = chosen == &app::zorvane_program;
+    if (kept) {
+        last_replay.clear();
+        control.keep_replay(app::replay_head(*chosen, settings.drive, settings.speed));
+    }
     outer->start(options, error);
     control.start(error);
     running = &run_host;
     std::string ended;
     const int status = pc::run(control, settings, chosen->entry, &ended);
     running = nullptr;
+    if (kept) last_replay = control.replay();
     if (!ended.empty()) say(chosen->name, ended);
     return status;
+}
+
+// The last game's replay (replay_file.h), "" when there is none.
+EMSCRIPTEN_KEEPALIVE const char* zrv_last_replay() { return last_replay.c_str(); }
+
+// Plays the replay in the file `path` of the page's drive (the page puts it there, bounded) in
+// real time on the canvas, the page's keys and zrv_replay_control working it, until the page
+// stops it; 2 with a line on the page for a replay refused. It plays on a drive of its own with
+// the bindings it was made with: the player's /keys is neither read nor written.
+EMSCRIPTEN_KEEPALIVE int zrv_replay(const char* path) {
+    const host::Program& game = app::zorvane_program;
+    if (running) {
+        say(game.name, "another program is running");
+        return host_error;
+    }
+    host::Replay replay;
+    std::vector<host::KeyEvent> events;
+    std::string error;
+    app::ReplayDrive drive;
+    if (!host::load_replay(path, replay, events, error) || !host::replay_plays_here(replay, game.name, ZRV_VERSION, error) ||
+        !drive.make(replay, pc::Drive{data_folder, {}}, error)) {
+        say(game.name, error);
+        return host_error;
+    }
+    host::Options options;
+    options.program = game.name;
+    options.speed = replay.speed;
+    const pc::Settings settings{replay.speed, drive.drive()};
+    auto page_host = std::make_unique<web::WebHost>(std::vector<host::KeyEvent>{}, false);
+    web::WebHost& shown = *page_host;
+    shown.set_cursor(false);
+    host::ReplayPlayer player(std::move(page_host), std::move(events), replay.cut, replay.cut_step);
+    player.when_over(zrv_page_replay_over);
+    host::RunControl control(player, options, nullptr);
+    player.start(options, error);
+    control.start(error);
+    running = &shown;
+    replaying = &player;
+    std::string ended;
+    int status = pc::run(control, settings, game.entry, &ended);
+    while (player.take_restart()) {
+        ended.clear();
+        status = pc::run(control, settings, game.entry, &ended);
+    }
+    running = nullptr;
+    replaying = nullptr;
+    if (!ended.empty()) say(game.name, ended);
+    return status;
+}
+
+// How the replay playing stands, for the page's buttons (its keys work it too): -1 when none
+// plays, else 1 when paused plus 2 times its speed's number (0 1x, 1 4x, 2 full speed).
+EMSCRIPTEN_KEEPALIVE int zrv_replay_state() {
+    if (!replaying) return -1;
+    const double rate = replaying->rate();
+    return (replaying->paused() ? 1 : 0) + 2 * (rate == 1 ? 0 : rate == 0 ? 2 : 1);
+}
+
+// The page's buttons on a replay that plays: 0 pause or go on, 1 one copy, 2 1x, 3 4x, 4 full
+// speed, 5 from the start, 6 stop. Gives 1 when a replay took it.
+EMSCRIPTEN_KEEPALIVE int zrv_replay_control(int what) {
+    using C = host::ReplayControl;
+    static constexpr C controls[] = {C::pause, C::step, C::normal, C::fast, C::full, C::restart, C::stop};
+    if (!replaying || what < 0 || what >= static_cast<int>(std::size(controls))) return 0;
+    replaying->control(controls[what]);
+    return 1;
 }
 
 // The game with a friend through the relay of `link` (http[s]://HOST[:PORT]/, a new room, or
@@ -311,9 +391,10 @@ EMSCRIPTEN_KEEPALIVE const char* zrv_page_facts() {
         const host::PadLayout& game = app::zorvane_program.pads;
         char rest[200];
         std::snprintf(rest, sizeof rest,
-                      "},\"gameKeys\":{\"start\":%d,\"end\":%d,\"quit\":%d},\"defaultDelay\":%u,\"copyMs\":%.17g}",
+                      "},\"gameKeys\":{\"start\":%d,\"end\":%d,\"quit\":%d},\"defaultDelay\":%u,\"copyMs\":%.17g,"
+                      "\"replayBytes\":%zu}",
                       game.start.make, game.back.make, host::key_spelt("X").make, net::default_delay,
-                      1000.0 / host::Options{}.speed);
+                      1000.0 / host::Options{}.speed, host::most_replay_bytes);
         return json + rest;
     }();
     return facts.c_str();

@@ -46,6 +46,10 @@ public:
     // puts it on the clipboard at Ctrl+C while one shows. Like the title, it is never in the
     // picture, nor is Ctrl+C a key of the run.
     virtual void offer_copy(const std::string& /*text*/) {}
+    // A wrapper's own pause (a replay's) shown as the host shows its own: the picture dimmed with
+    // "Paused" over it, in its copy of the picture only. The machine stands still meanwhile by the
+    // wrapper's doing, not the host's.
+    virtual void show_paused(bool /*paused*/) {}
 };
 
 }  // namespace host

@@ -30,6 +30,7 @@ public:
     }
     void playing_as(int player) override { inner_->playing_as(player); }
     void offer_copy(const std::string& text) override { inner_->offer_copy(text); }
+    void show_paused(bool paused) override { inner_->show_paused(paused); }
 
     void pump(const pc::BusPoint& at, pc::KeySink& keys) override { inner_->pump(at, keys); }
     int64_t wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) override {

@@ -72,6 +72,10 @@ const RunRow run_rows[] = {
      }},
     {{"--record", "FILE", every_host, "write the run's keys as a key script"},
      [](Options&, Options& o, const std::string& v, std::string&) { return o.record = v, true; }},
+    {{"--save-replay", "FILE", every_host, "write the run as a replay at the end (its keys, the bindings\nfile, the version)"},
+     [](Options&, Options& o, const std::string& v, std::string&) { return o.save_replay = v, true; }},
+    {{"--replay", "FILE", every_host, "play a replay; in a window Space pauses, . shows one copy,\n1, 4 and F play at 1x, 4x and full speed, R starts again"},
+     [](Options&, Options& o, const std::string& v, std::string&) { return o.replay = v, true; }},
     {{"--until", "STAMP", every_host, "end the run at STAMP (milliseconds, #N screen copies, @N steps)"},
      [](Options&, Options& o, const std::string& v, std::string& error) {
          Stamp s;

@@ -46,6 +46,8 @@ struct Options {
     double speed = 70.0;  // 0 = max
     std::optional<Stamp> until;
     std::string record;
+    std::string save_replay;  // the run written as a replay (replay_file.h) at the end
+    std::string replay;       // a replay to play instead of taking the host's keys
     std::string data_dir;  // the machine's drive: its one folder (default: see app/data_folders.h)
     std::string screen_out;
     std::string text_out;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/keyscript.h"
 #include "host/quoted.h"
 #include "host/set_one_keys.h"
 
@@ -49,8 +50,11 @@ std::string key_line(uint8_t b, const std::string& name) { return (b & 0x80 ? "u
 
 }  // namespace
 
+const char* const opening_comment = "# Keys of a recorded run; replay with --input. One \"<stamp> <down|up> <key>\" a line.\n";
+
 bool Recorder::open(const std::string& path, std::string* error) {
     close();
+    in_memory_ = false;
     have_point_ = false;
     file_ = std::fopen(path.c_str(), "w");
     write_errno_ = 0;
@@ -58,10 +62,16 @@ bool Recorder::open(const std::string& path, std::string* error) {
         if (error) *error = "cannot write key recording " + quote(path) + ": " + std::strerror(errno);
         return false;
     }
-    if (std::fputs("# Keys of a recorded run; replay with --input. One \"<stamp> <down|up> <key>\" a line.\n",
-                   file_) == EOF)
-        write_errno_ = errno;
+    if (std::fputs(opening_comment, file_) == EOF) write_errno_ = errno;
     return true;
+}
+
+void Recorder::open_in_memory() {
+    close();
+    have_point_ = false;
+    in_memory_ = true;
+    memory_full_ = false;
+    memory_ = opening_comment;
 }
 
 void Recorder::bus_point(const pc::BusPoint& at) {
@@ -96,8 +106,17 @@ void Recorder::byte(const pc::BusPoint& at, uint8_t value) {
 }
 
 void Recorder::write_line(const std::string& stamp, const std::string& what) {
-    if (!file_) return;
     const std::string line = stamp + " " + what + "\n";
+    if (in_memory_) {
+        // Bounded as a script is, so that what it replays from is always read back.
+        if (memory_.size() + line.size() <= most_key_script_bytes) {
+            memory_ += line;
+        } else {
+            memory_full_ = true;
+        }
+        return;
+    }
+    if (!file_) return;
     if (std::fputs(line.c_str(), file_) == EOF && write_errno_ == 0) write_errno_ = errno ? errno : EIO;
 }
 
@@ -106,6 +125,7 @@ bool Recorder::close(std::string* error) {
         write_line(prefix_stamp_, raw_line(0xE0));
         prefix_pending_ = false;
     }
+    in_memory_ = false;
     if (!file_) return true;
     errno = 0;
     if (std::fclose(file_) != 0 && write_errno_ == 0) write_errno_ = errno ? errno : EIO;

@@ -17,6 +17,12 @@ class Recorder {
 public:
     // Opens the file; false with a message when it cannot.
     bool open(const std::string& path, std::string* error);
+    // Records into memory instead, for a replay made of the keys at the end (text()).
+    void open_in_memory();
+    // What was recorded in memory, whole once closed.
+    const std::string& text() const { return memory_; }
+    // Whether memory took every line (a recording stops at what a key script may hold).
+    bool whole() const { return !memory_full_; }
     // Every bus point of the run, whether bytes are handed in there or not, before its bytes.
     void bus_point(const pc::BusPoint& at);
     // A byte handed to the machine at this bus point.
@@ -28,6 +34,9 @@ public:
 
 private:
     std::FILE* file_ = nullptr;
+    bool in_memory_ = false;
+    std::string memory_;
+    bool memory_full_ = false;
     int write_errno_ = 0;  // the first failed write's, 0 while all went out
     bool have_point_ = false;
     pc::BusPoint point_{};  // the latest bus point

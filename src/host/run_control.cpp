@@ -10,15 +10,18 @@ namespace host {
 
 namespace {
 
-// Hands the host's bytes on to the machine and writes each into the recording.
+// Hands the host's bytes on to the machine and writes each into the recordings (--record's
+// file, a replay's keys), those there are.
 struct RecordingSink final : pc::KeySink {
     pc::KeySink& machine;
-    Recorder& recorder;
+    Recorder* file;
+    Recorder* replay;
     const pc::BusPoint& at;
-    RecordingSink(pc::KeySink& m, Recorder& r, const pc::BusPoint& a) : machine(m), recorder(r), at(a) {}
+    RecordingSink(pc::KeySink& m, Recorder* f, Recorder* r, const pc::BusPoint& a) : machine(m), file(f), replay(r), at(a) {}
     void key_byte(uint8_t b) override {
         machine.key_byte(b);
-        recorder.byte(at, b);
+        if (file) file->byte(at, b);
+        if (replay) replay->byte(at, b);
     }
 };
 
@@ -70,6 +73,13 @@ bool RunControl::start(std::string& error) {
     return true;
 }
 
+void RunControl::keep_replay(Replay head) {
+    replay_head_ = std::move(head);
+    replay_keys_.open_in_memory();
+    keeping_replay_ = true;
+    replay_.clear();
+}
+
 void RunControl::end_if_due(const pc::BusPoint& at) {
     const bool due = (options_.until && stamp_reached(*options_.until, at)) ||
                      (until_real_ && std::chrono::steady_clock::now() - inner_.time_paused() >= *until_real_);
@@ -78,11 +88,29 @@ void RunControl::end_if_due(const pc::BusPoint& at) {
     throw pc::RunEnd{0, ""};
 }
 
+void RunControl::cut(Replay::Cut where, const pc::BusPoint& at) {
+    if (replay_head_.cut == Replay::Cut::none) {
+        replay_head_.cut = where;
+        replay_head_.cut_step = at.step;
+    }
+    throw;
+}
+
 void RunControl::pump(const pc::BusPoint& at, pc::KeySink& keys) {
+    try {
+        pump_inner(at, keys);
+    } catch (const pc::RunEnd&) {
+        cut(Replay::Cut::pump, at);
+    }
+}
+
+void RunControl::pump_inner(const pc::BusPoint& at, pc::KeySink& keys) {
     end_if_due(at);
-    if (recording_) recorder_.bus_point(at);  // every one, so that it knows whether time moved on since the last
-    RecordingSink recording(keys, recorder_, at);
-    pc::KeySink& machine = recording_ ? static_cast<pc::KeySink&>(recording) : keys;
+    // Every bus point, so that a recorder knows whether time moved on since the last.
+    if (recording_) recorder_.bus_point(at);
+    if (keeping_replay_) replay_keys_.bus_point(at);
+    RecordingSink recording(keys, recording_ ? &recorder_ : nullptr, keeping_replay_ ? &replay_keys_ : nullptr, at);
+    pc::KeySink& machine = recording_ || keeping_replay_ ? static_cast<pc::KeySink&>(recording) : keys;
     if (!options_.any_key_ends) return inner_.pump(at, machine);
     FirstKeySink first(machine);
     inner_.pump(at, first);
@@ -97,7 +125,11 @@ void RunControl::pump(const pc::BusPoint& at, pc::KeySink& keys) {
 int64_t RunControl::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) {
     if (options_.until && options_.until->kind == Stamp::ms)
         until_ns = std::max(at.time_ns, std::min(until_ns, stamp_ns(options_.until->value)));
-    return inner_.wait(kind, at, until_ns);
+    try {
+        return inner_.wait(kind, at, until_ns);
+    } catch (const pc::RunEnd&) {
+        cut(Replay::Cut::wait, at);
+    }
 }
 
 void RunControl::copied(const pc::ScreenView& screen, const pc::BusPoint& at) { inner_.copied(screen, at); }
@@ -111,6 +143,18 @@ void RunControl::finished(const pc::ScreenView& screen) {
         std::string error;
         if (!recorder_.close(&error)) unwritten = write_failure(options_.record, error);
         recording_ = false;
+    }
+    if (keeping_replay_) {
+        replay_keys_.close();
+        keeping_replay_ = false;
+        replay_head_.keys = replay_keys_.text();
+        replay_ = replay_keys_.whole() ? replay_text(replay_head_) : "";
+        std::string error;
+        if (!options_.save_replay.empty()) {
+            const std::string failed = replay_.empty() ? "its keys outgrew what a replay may hold"
+                                       : !save_replay(options_.save_replay, replay_, error) ? error : "";
+            if (!failed.empty()) unwritten += (unwritten.empty() ? "" : "\n") + write_failure(options_.save_replay, failed);
+        }
     }
     if (end_files_) output_errors_ = end_files_(options_, screen);
     // The recording's trouble is said with the end files', and fails the run as theirs do.

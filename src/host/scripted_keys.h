@@ -21,6 +21,8 @@ public:
     int64_t wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns);
     // Whether an event is left that comes due while only the step moves on.
     bool keys_while_waiting(const pc::BusPoint& at) const;
+    // Every event handed in.
+    bool done() const { return next_ >= events_.size(); }
 
 private:
     std::vector<KeyEvent> events_;

@@ -169,6 +169,11 @@ host::Host::NoticeEnd WebHost::show_notice(const pc::ScreenView& screen, const s
     return NoticeEnd::key;
 }
 
+void WebHost::show_paused(bool paused) {
+    presenter_.set_paused(paused);
+    if (have_screen_) draw(screen_, true);
+}
+
 void page_stderr(const std::string& line) { zrv_page_stderr(line.c_str()); }
 
 void WebHost::diagnostic(const std::string& line) { page_stderr(line); }

@@ -44,6 +44,7 @@ public:
         return "The launcher is back; this screen stays until the next game.";
     }
     void diagnostic(const std::string& line) override;
+    void show_paused(bool paused) override;
 
     // A key of the page: 0 when the machine's keyboard has no such key, 1 when it went to the
     // machine (or was the host's own Alt+L, the labels on or off), 2 for Alt+Enter, which is the
@@ -60,6 +61,8 @@ public:
     // The labels over the picture (on by default; a scripted run, compared with the native
     // screenshots, never shows them).
     void set_labels(bool on);
+    // The text screen's cursor, which blinks in real time (a replay keeps to what its copies show).
+    void set_cursor(bool on) { presenter_.set_cursor(on); }
     bool labels() const { return presenter_.overlay_on(); }
     // The page's Stop waiting: a wait shown as a notice (for the other player) ends as a closed
     // window ends it on the desktop, the player's own choice.

@@ -27,3 +27,13 @@ export function runNative(nativeDir, workDir, program, script, until, more = [])
   if (run.error) throw new Error(`native ${program}: ${run.error.message}`);
   return { status: run.status, stderr: run.stderr, screen: readPng(path.join(dir, 'screen.png')), dir };
 }
+
+// Plays the replay file `replay` with --replay; the screen at the end, and the exit status.
+export function replayNative(nativeDir, workDir, replay) {
+  const dir = mkdtempSync(path.join(workDir, 'replay-'));
+  for (const name of dataFiles) copyFileSync(path.join(nativeDir, name), path.join(dir, name));
+  const args = ['--headless', '--replay', replay, '--screen-out', 'screen.png', '--data-dir', '.'];
+  const run = spawnSync(path.resolve(nativeDir, 'zorvane'), args, { cwd: dir, encoding: 'utf8', timeout: 60000 });
+  if (run.error) throw new Error(`native zorvane --replay: ${run.error.message}`);
+  return { status: run.status, stderr: run.stderr, screen: run.status === 0 ? readPng(path.join(dir, 'screen.png')) : null, dir };
+}

@@ -258,3 +258,49 @@ TEST_F(Windowed, UntilEndsARunThatWaitsForAKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// A replay in a window: 4 plays it at four times its pace to where the recorded run was cut,
+// which the window keeps and says; R plays it again from its start, and the keys of the game
+// pressed meanwhile change nothing; Esc ends it on the recorded run's last screen.
+TEST_F(Windowed, AReplayPlaysInTheWindowAgainAtRAndEndsAtEscOnTheRecordedScreen) {
+    folder.write("keys.txt", "0 down Space\n100 up Space\n");
+    const auto recorded = scenario::run(
+        folder, "zorvane",
+        {"--headless", "--input", (folder / "keys.txt").string(), "--computer", "1:hard", "--computer", "2:normal",
+         "--until", "#300", "--save-replay", (folder / "game.zrv").string(), "--screen-out",
+         (folder / "recorded.png").string()});
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    xvfb::Windowed game(display,
+                        {program("zorvane"), "--replay", (folder / "game.zrv").string(), "--screen-out",
+                         (folder / "window.png").string()},
+                        folder.path);
+    ASSERT_TRUE(game.focus("Zorvane")) << game.err();
+    game.keys("key 4");
+    const auto overs = [&] {
+        const std::string err = folder.read(".window.err");
+        std::size_t n = 0;
+        for (std::size_t at = err.find("the replay is over"); at != std::string::npos; at = err.find("the replay is over", at + 1)) ++n;
+        return n;
+    };
+    for (int i = 0; i < 3000 && overs() < 1; ++i) pause_ms(20);
+    ASSERT_EQ(overs(), 1u) << game.err();
+    game.keys("key r");
+    pause_ms(100);
+    game.keys("keydown a keydown Up keydown Shift_L");
+    pause_ms(300);
+    game.keys("keyup a keyup Up keyup Shift_L");
+    for (int i = 0; i < 3000 && overs() < 2; ++i) pause_ms(20);
+    ASSERT_EQ(overs(), 2u) << game.err();
+    game.keys("key Escape");
+    EXPECT_EQ(game.wait(30), 0) << game.err();
+    Shot window, headless;
+    ASSERT_TRUE(read_png((folder / "window.png").string(), window)) << game.err();
+    ASSERT_TRUE(read_png((folder / "recorded.png").string(), headless));
+    EXPECT_TRUE(is_match_frame(window));
+    EXPECT_EQ(window.pixels, headless.pixels);
+    EXPECT_EQ(window.palette, headless.palette);
+}
+
+}  // namespace

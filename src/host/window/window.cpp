@@ -538,6 +538,12 @@ void WindowHost::playing_as(int player) {
 
 void WindowHost::offer_copy(const std::string& text) { impl_->copyable = text; }
 
+void WindowHost::show_paused(bool paused) {
+    Impl& m = *impl_;
+    m.presenter->set_paused(paused);
+    if (m.have_screen) m.present();
+}
+
 void WindowHost::finished(const pc::ScreenView& screen) {
     Impl& m = *impl_;
     if (m.own.stats) std::fprintf(stderr, "%s: %s (%s)\n", m.program.c_str(), m.stats.summary().c_str(), m.path.c_str());

@@ -33,6 +33,7 @@ public:
     std::string what_follows_the_end(std::chrono::seconds longest) const override;
     void playing_as(int player) override;
     void offer_copy(const std::string& text) override;
+    void show_paused(bool paused) override;
     void diagnostic(const std::string& line) override;
 
 private:

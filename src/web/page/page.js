@@ -10,6 +10,7 @@ import { addStderr, say } from './notices.js';
 import { programRequested, startRequested } from './requested.js';
 import { joinRequestedRoom, offerOnline, roomNews } from './rooms.js';
 import './anyone.js';
+import { playRequestedReplay, replayOver } from './replays.js';
 import { layOut, stopped } from './runs.js';
 import { draw, showTitlePicture, takeTitlePicture, takingTitle } from './screen.js';
 import { $, learnFacts, session, state } from './session.js';
@@ -34,6 +35,7 @@ async function ready() {
   showTitlePicture();
   enableLauncher(true);
   offerOnline();
+  if (await playRequestedReplay()) return;
   if (await joinRequestedRoom()) return;
   state.ended = true;
   $('play').focus({ preventScroll: true });
@@ -51,6 +53,7 @@ window.Module = {
   zrvCopied: (copies) => { if (!takingTitle()) state.copies = copies; },
   zrvStderr: addStderr,
   zrvMatchWon: matchWon,
+  zrvReplayOver: replayOver,
   ...roomNews,
   onRuntimeInitialized: () => {
     ready().catch((error) => stopped(`The page could not start the machine: ${error?.message ?? error}.`));

@@ -115,6 +115,7 @@ export async function launch(runs, { script = '', until = '', after = null } = {
   }
   state.status = status;
   state.ended = true;
+  window.dispatchEvent(new Event('zrv-launcher-back'));  // what the runs left behind (a replay) is offered
   // Focus stays off every button a game key would press: after Keys on the note of them,
   // which a screen reader reads; after a game on the default choice.
   if (after === 'keys') {
