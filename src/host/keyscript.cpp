@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 
+#include "host/bounded_file.h"
 #include "host/quoted.h"
 #include "host/set_one_keys.h"
 
@@ -164,20 +165,9 @@ bool parse_key_script(const std::string& text, std::vector<KeyEvent>& events, st
 
 bool load_key_script(const std::string& path, std::vector<KeyEvent>& events, std::string& error) {
     std::string text;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    bool read_ok = file != nullptr;
-    if (file) {
-        char chunk[4096];
-        std::size_t n = 0;
-        // One byte past the bound is enough to refuse it: an endless file (a device, a pipe that
-        // never closes) is not read to its end.
-        while (text.size() <= most_key_script_bytes && (n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-            text.append(chunk, n);
-        read_ok = !std::ferror(file);
-        const int saved = errno;
-        std::fclose(file);
-        errno = saved;
-    }
+    // One byte past the bound is enough to refuse it: an endless file (a device, a pipe that
+    // never closes) is not read to its end.
+    const bool read_ok = read_at_most(path, most_key_script_bytes, text);
     if (!read_ok) {
         error = "cannot read key script " + quote(path) + ": " + std::strerror(errno);
         return false;

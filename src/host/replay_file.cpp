@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/bounded_file.h"
 #include "host/quoted.h"
 
 namespace host {
@@ -170,18 +171,7 @@ bool parse_replay(const std::string& text, Replay& replay, std::vector<KeyEvent>
 
 bool load_replay(const std::string& path, Replay& replay, std::vector<KeyEvent>& events, std::string& error) {
     std::string text;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    bool read_ok = file != nullptr;
-    if (file) {
-        char chunk[4096];
-        std::size_t n = 0;
-        // A byte past the bound is enough to refuse it; an endless file is never read to its end.
-        while (text.size() <= most_replay_bytes && (n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
-        read_ok = !std::ferror(file);
-        const int saved = errno;
-        std::fclose(file);
-        errno = saved;
-    }
+    const bool read_ok = read_at_most(path, most_replay_bytes, text);
     if (!read_ok) {
         error = "cannot read replay " + quote(path) + ": " + std::strerror(errno);
         return false;

@@ -4,6 +4,7 @@
 // before and after inflating (while it inflates), and read by the module, which checks it whole
 // and refuses it with one line. It plays on a drive of its own, never on the player's keys, and
 // touches none of the launcher's choices.
+import { readBounded } from './bounded.js';
 import { beginRuns, endRuns, startRun } from './runs.js';
 import { say } from './notices.js';
 import { $, facts, session, state } from './session.js';
@@ -25,29 +26,6 @@ function refuse(line) {
 
 // ---- the text, deflated and in base64url, and back
 
-async function readBounded(stream, most, tooLarge) {
-  const reader = stream.getReader();
-  const parts = [];
-  let size = 0;
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    size += value.length;
-    if (size > most) {
-      reader.cancel().catch(() => {});
-      throw new Error(tooLarge);
-    }
-    parts.push(value);
-  }
-  const bytes = new Uint8Array(size);
-  let at = 0;
-  for (const part of parts) {
-    bytes.set(part, at);
-    at += part.length;
-  }
-  return bytes;
-}
-
 async function deflate(text) {
   const stream = new Blob([new TextEncoder().encode(text)]).stream().pipeThrough(new CompressionStream('deflate-raw'));
   return new Uint8Array(await new Response(stream).arrayBuffer());
@@ -68,7 +46,7 @@ function fromBase64url(text) {
 async function inflate(bytes) {
   const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
   try {
-    return await readBounded(stream, facts.replayBytes, `it inflates past ${facts.replayBytes} bytes, the most a replay may hold`);
+    return await readBounded(stream, facts.replayBytes, () => new Error(`it inflates past ${facts.replayBytes} bytes, the most a replay may hold`));
   } catch (error) {
     if (error.message.startsWith('it inflates')) throw error;
     throw new Error('it is damaged (it does not inflate)');
@@ -166,7 +144,7 @@ async function playFile(file) {
     return;
   }
   try {
-    await play(await readBounded(file.stream(), facts.replayBytes, 'it grew past its size'));
+    await play(await readBounded(file.stream(), facts.replayBytes, () => new Error('it grew past its size')));
   } catch (error) {
     refuse(`The replay "${file.name.slice(0, 60)}" is refused: ${error.message}.`);
   }

@@ -2,6 +2,7 @@
 // virtual time when one is named. A script runs on a key file of its own for this page load,
 // never the player's, and comes only from this page's own site: a link from anywhere else
 // must not be able to play, or set keys, in the visitor's name.
+import { readBounded } from './bounded.js';
 import { copyKeysForScripts } from './keys.js';
 import { addStderr } from './notices.js';
 import { launch } from './runs.js';
@@ -23,25 +24,7 @@ async function fetchScript(input) {
   if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
   const tooLarge = () => new Error(`it is larger than ${scriptLimit} bytes`);
   if (Number(response.headers.get('Content-Length') ?? 0) > scriptLimit) throw tooLarge();
-  const reader = response.body.getReader();
-  const parts = [];
-  let size = 0;
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    size += value.length;
-    if (size > scriptLimit) {
-      reader.cancel().catch(() => {});
-      throw tooLarge();
-    }
-    parts.push(value);
-  }
-  const bytes = new Uint8Array(size);
-  let at = 0;
-  for (const part of parts) {
-    bytes.set(part, at);
-    at += part.length;
-  }
+  const bytes = await readBounded(response.body, scriptLimit, tooLarge);
   return new TextDecoder().decode(bytes);
 }
 
