@@ -321,6 +321,8 @@ TEST(Relay, OptionsFaultsAreOneLineAndStatusTwo) {
         {{"--site", file}, "zorvane-relay: --site \"" + file + "\": no such folder\n"},
         {{"--site", ".", "--bind", "nowhere"}, "zorvane-relay: --bind takes an IP address, not \"nowhere\"\n"},
         {{}, "zorvane-relay: --site DIR is needed: the browser build's site folder (see --help)\n"},
+        {{"--site", ".", "--threads", "0"}, "zorvane-relay: --threads takes a number from 1 to 256, not \"0\"\n"},
+        {{"--site", ".", "--threads", "257"}, "zorvane-relay: --threads takes a number from 1 to 256, not \"257\"\n"},
     };
     for (const auto& [args, message] : cases) {
         std::vector<std::string> argv = {ZRV_RUN_DIR "/zorvane-relay"};
