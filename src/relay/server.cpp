@@ -308,8 +308,14 @@ public:
     ~WsSession() { s_->connection_closed(); }
 
     // `early` is what the client sent after its request head, before the handshake's answer.
+    // The rooms hear of it before the answer goes: a client that has its answer has its place
+    // (or its refusal), so one who comes after it, on whichever thread, comes after it in the
+    // rooms too. What they have for it waits for the handshake.
     void accept(http::request<http::empty_body> req, const std::string& early) {
-        target_ = std::string(req.target());
+        w_.sockets[id_] = weak_from_this();
+        w_.carry_out(w_.rooms.opened(id_, keys_, read_target(req.target()), now_ms()));
+        // A seat makes it one of the rooms' connections, bounded by the rooms.
+        if (!ending_) loose_.release();
         websocket::stream_base::timeout t;
         t.handshake_timeout = std::chrono::milliseconds(s_->bounds.handshake);
         t.idle_timeout = std::chrono::milliseconds(s_->bounds.silence);
@@ -343,7 +349,7 @@ public:
         queue_.push_back({data, text});
         queued_ += data->size();
         s_->queue_high_water(queued_);
-        if (!writing_) write_next();
+        if (accepted_ && !writing_) write_next();
     }
 
     void end(Ending e) {
@@ -365,7 +371,7 @@ public:
             queued_ -= queue_.back().first->size();
             queue_.pop_back();
         }
-        if (!writing_) close();
+        if (accepted_ && !writing_) close();
     }
 
     // Gives up at once (the relay stops, or a closing outlived its bound).
@@ -377,12 +383,16 @@ public:
 
 private:
     void on_accept(error_code ec) {
-        if (ec) return;
-        w_.sockets[id_] = weak_from_this();
-        w_.carry_out(w_.rooms.opened(id_, keys_, read_target(target_), now_ms()));
-        // A seat makes it one of the rooms' connections, bounded by the rooms.
-        if (!ending_) loose_.release();
+        if (ec) return gone();
+        accepted_ = true;
+        write_next();
         read();
+    }
+
+    void gone() {
+        closing_.cancel();
+        w_.sockets.erase(id_);
+        w_.carry_out(w_.rooms.gone(id_, now_ms()));
     }
 
     void read() {
@@ -391,12 +401,7 @@ private:
     }
 
     void on_read(error_code ec) {
-        if (ec) {
-            closing_.cancel();
-            w_.sockets.erase(id_);
-            w_.carry_out(w_.rooms.gone(id_, now_ms()));
-            return;
-        }
+        if (ec) return gone();
         const std::size_t size = in_.size();
         if (ending_) {
             // Closing: what still comes is read only to reach the other side's close.
@@ -465,7 +470,7 @@ private:
     std::vector<PrefixKey> keys_;
     Loose loose_;
     asio::steady_timer closing_;
-    std::string target_;
+    bool accepted_ = false;  // the handshake's answer has gone: messages may follow
     beast::flat_buffer in_;
     std::deque<std::pair<std::shared_ptr<const std::string>, bool>> queue_;
     std::size_t queued_ = 0;
