@@ -1,5 +1,5 @@
 // The relay's rooms as the server drives them, in any order a network could bring: connections
-// opening with any upgrade target (new, a room made earlier, any name), messages of any kind and
+// opening with any upgrade target (new, a room made earlier, any name, a wait for a stranger), messages of any kind and
 // size, readers too slow, connections gone, time passing. Each event is one byte of kind and a
 // few of its own; the first bytes set the bounds. Whatever comes, the rooms stay within them and
 // every action is for a connection the relay still holds, in the way the protocol allows.
@@ -37,6 +37,10 @@ void apply(Model& m, const relay::Rooms& rooms, const std::vector<Action>& actio
                 check(a.to == opening);
                 m.names.push_back(a.text.substr(5));
                 m.live.insert(a.to);
+            } else if (a.text == "waiting") {
+                // A stranger's wait is told no name to join.
+                check(a.to == opening);
+                m.live.insert(a.to);
             } else {
                 check(a.text == "paired 1" || a.text == "paired 2");
                 check(m.live.count(a.to) || a.to == opening);
@@ -60,6 +64,9 @@ void apply(Model& m, const relay::Rooms& rooms, const std::vector<Action>& actio
     check(rooms.rooms() <= rooms.limits().max_rooms);
     check(rooms.connections() == m.live.size());
     check(rooms.connections() <= 2 * rooms.rooms());
+    // The first two who ask are paired: never two waiting for a stranger at once.
+    check(rooms.waiting_for_anyone() <= 1);
+    check(rooms.waiting_for_anyone() <= rooms.waiting());
 }
 
 }  // namespace
@@ -93,10 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             }
             break;
         }
-        case 1: {  // a new room, or a join of one made earlier
+        case 1: {  // a new room, a join of one made earlier, or a wait for a stranger
             const relay::Connection c = next++;
             relay::Ask ask{relay::Ask::Kind::new_room, {}};
             if ((kind >> 3) & 1 && !m.names.empty()) ask = {relay::Ask::Kind::join, m.names[in.byte() % m.names.size()]};
+            if ((kind >> 6) & 1) ask = {relay::Ask::Kind::anyone, {}};
             apply(m, rooms, rooms.opened(c, std::string(1, static_cast<char>('a' + (kind >> 4) % 3)), ask, now), c);
             break;
         }

@@ -42,6 +42,7 @@ web::WebHost* running = nullptr;
 
 // What the page shows of a room as it goes (page.js).
 EM_JS(void, zrv_page_room_made, (const char* link), { if (Module.zrvRoomMade) Module.zrvRoomMade(UTF8ToString(link)); });
+EM_JS(void, zrv_page_room_waiting, (), { if (Module.zrvRoomWaiting) Module.zrvRoomWaiting(); });
 EM_JS(void, zrv_page_room_paired, (int player), { if (Module.zrvRoomPaired) Module.zrvRoomPaired(player); });
 EM_JS(void, zrv_page_room_round_trip, (double ms), { if (Module.zrvRoomRoundTrip) Module.zrvRoomRoundTrip(ms); });
 EM_JS(void, zrv_page_room_copy, (double copies, const char* hash),
@@ -191,8 +192,9 @@ EMSCRIPTEN_KEEPALIVE int zrv_run(const char* program, const char* script, const 
 // The game with a friend through the relay of `link` (http[s]://HOST[:PORT]/, a new room, or
 // .../?room=NAME): in real time with the page's keys, the lockstep's as on the desktop. `delay`:
 // the input delay the first player chooses, or -1 for the default; `record`: "" or a file of the
-// page's drive to write the run's keys into, as --record does.
-EMSCRIPTEN_KEEPALIVE int zrv_room(const char* link, int delay, const char* record) {
+// page's drive to write the run's keys into, as --record does; `anyone`: not 0 to play a stranger
+// the relay pairs this one with (`link` then names no room), as --anyone does.
+EMSCRIPTEN_KEEPALIVE int zrv_room(const char* link, int delay, const char* record, int anyone) {
     const host::Program& game = app::zorvane_program;
     if (running) {
         say(game.name, "another program is running");
@@ -204,6 +206,7 @@ EMSCRIPTEN_KEEPALIVE int zrv_room(const char* link, int delay, const char* recor
     net::LockstepOptions own;
     own.role = net::LockstepOptions::Role::room;
     own.address = link;
+    own.anyone = anyone != 0;
     if (delay >= 0) {
         net::RoomLink parsed;
         std::string ignored;
@@ -225,7 +228,8 @@ EMSCRIPTEN_KEEPALIVE int zrv_room(const char* link, int delay, const char* recor
                              char hex[17];
                              std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
                              zrv_page_room_copy(static_cast<double>(copies), hex);
-                         }});
+                         },
+                         [] { zrv_page_room_waiting(); }});
     host::RunControl control(lockstep, options, nullptr);
     std::string error;
     if (!control.start(error)) {

@@ -28,6 +28,8 @@ struct RoomWatcher {
     std::function<void(double ms)> round_trip;
     // Every whole-screen copy with its hash, for a test to compare with another run.
     std::function<void(uint64_t copies, uint64_t hash)> copied;
+    // The relay has this one wait for a stranger (--anyone).
+    std::function<void()> waiting_for_anyone;
 };
 
 class Meeting {

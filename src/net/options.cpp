@@ -32,7 +32,10 @@ const Row lockstep_rows[] = {
          o.role = LockstepOptions::Role::room;
          return o.address = v, true;
      }},
-    {{"--delay", "N", every_host, "with --host, or --room making a room: copies between a key\nand the copy both machines deliver it at (default 3)"},
+    {{"--anyone", nullptr, every_host,
+      "with --room and the relay's address: play whoever else asks the\nrelay for anyone, paired in the order they come"},
+     [](Options&, LockstepOptions& o, const std::string&, std::string&) { return o.anyone = true; }},
+    {{"--delay", "N", every_host, "with --host, or --room making a room (or --anyone, if this machine\nwaits first): copies between a key and the copy both machines\ndeliver it at (default 3)"},
      [](Options&, LockstepOptions& o, const std::string& v, std::string& error) {
          uint64_t n = 0;
          if (!host::parse_count(v, n) || n > 100) {
@@ -50,6 +53,9 @@ void check(const Options&, const LockstepOptions& o, const host::GivenOptions& g
         error = "--room does not go with --host or --join: the relay stands between the machines";
     if (o.delay && (o.role == LockstepOptions::Role::none || o.role == LockstepOptions::Role::join))
         error = "--delay is the host's to choose: it needs --host";
+    if (o.anyone && o.role != LockstepOptions::Role::room)
+        error = "--anyone needs --room with the relay's address, as in --room http://HOST:PORT/ --anyone";
+
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ struct LockstepOptions {
     enum class Role { none, listen, join, room } role = Role::none;
     std::string address;  // the port to listen on ("" for the default), the machine to join, or the link
     std::optional<unsigned> delay;
+    // --anyone with --room: a stranger through the relay; the relay says which side this plays.
+    bool anyone = false;
 };
 
 // The lockstep's rows of the option table, filled into `into`.

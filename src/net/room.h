@@ -16,10 +16,13 @@ struct RoomWait {
     // Called about every 100 ms while the room waits for the other player; false gives up, with
     // the line to say.
     std::function<bool(std::string& error)> waiting;
+    // The relay has this one wait for a stranger (a link with `anyone`).
+    std::function<void()> waiting_for_anyone;
 };
 
 // Enters the room of `link` and waits until the other player is in; `peer` then carries the
-// lockstep, and `player` is 1 (the one who sends the files) or 2. False with the line to say.
+// lockstep, and `player` is 1 (the one who sends the files) or 2: the maker of the room, or the
+// first of two strangers. False with the line to say.
 bool enter_room(const RoomLink& link, RoomWait& wait, Connection& peer, int& player, std::string& error);
 
 }  // namespace net

@@ -93,7 +93,10 @@ bool parse_room_link(const std::string& text, RoomLink& out, std::string& error)
     return true;
 }
 
-std::string relay_target(const RoomLink& link) { return link.room.empty() ? "/relay?new" : "/relay?room=" + link.room; }
+std::string relay_target(const RoomLink& link) {
+    if (link.anyone) return "/relay?any";
+    return link.room.empty() ? "/relay?new" : "/relay?room=" + link.room;
+}
 
 std::string host_and_port(const RoomLink& link) {
     const std::string host = link.host.find(':') != std::string::npos ? "[" + link.host + "]" : link.host;

@@ -13,13 +13,14 @@ struct RoomLink {
     std::string host;     // a name, an IPv4 address or an IPv6 one without its brackets
     uint16_t port = 80;
     std::string room;     // empty: the relay makes a new room
+    bool anyone = false;  // no room of a friend's: the relay pairs this one with a stranger
 };
 
 // Parses a link; false with the line to say. Anything after the room's name but other
 // parameters is refused, as is a room name no relay makes ([a-z0-9-], at most 64).
 bool parse_room_link(const std::string& text, RoomLink& out, std::string& error);
 
-// The request target of the relay's WebSocket: "/relay?new" or "/relay?room=NAME".
+// The request target of the relay's WebSocket: "/relay?new", "/relay?room=NAME" or "/relay?any".
 std::string relay_target(const RoomLink& link);
 // "HOST:PORT" as the Host header and messages have it (the port left out where it is the
 // scheme's own).

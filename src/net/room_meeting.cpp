@@ -1,6 +1,8 @@
 // --room: the two machines meet in a relay's room instead of at one's port. Which side a machine
 // plays comes from the link: one that names no room makes it and waits there as --host does,
-// one that names a room joins it. The handshake that follows is the same as over TCP.
+// one that names a room joins it. With --anyone the relay pairs two strangers and says which is
+// which: the one who waited plays as the one who made a room. The handshake that follows is the
+// same as over TCP.
 #include <cstdio>
 
 #include "net/handshake.h"
@@ -18,9 +20,14 @@ constexpr auto answer_limit = std::chrono::seconds(4);
 bool Meeting::meet_in_room(const host::Options& options, const RoomWatcher& watcher, std::string& error) {
     RoomLink link;
     if (!parse_room_link(own_.address, link, error)) return false;
+    if (own_.anyone && !link.room.empty())
+        return error = "--anyone takes the relay's address, a link that names no room, not \"" + own_.address + "\"", false;
+    link.anyone = own_.anyone;
     const bool making = link.room.empty();
     if (own_.delay && !making)
         return error = "--delay is the first player's to choose: it needs a link that names no room", false;
+    // A stranger's game may fall to this machine to send the files: they are read before the wait
+    // as the maker of a room reads them.
     if (making && !read_shared_files(settings_.drive, file_names_, files_, error)) return false;
 
     RoomWait wait;
@@ -36,9 +43,20 @@ bool Meeting::meet_in_room(const host::Options& options, const RoomWatcher& watc
         waiting_ = &notice_.of({program_ + " waits for the other player in a room of the relay.", "",
                                 "The link to share:", shared, "", inner_.how_a_wait_ends()});
     };
+    wait.waiting_for_anyone = [&] {
+        std::fprintf(stderr, "%s: waiting for anyone to play through the relay\n", program_.c_str());
+        if (watcher.waiting_for_anyone) watcher.waiting_for_anyone();
+        if (!inner_.real_time()) return;
+        host::Options inner_options = options;
+        inner_options.speed = settings_.speed;
+        inner_started_ = inner_.start(inner_options, error);
+        waiting_ = &notice_.of({program_ + " waits for anyone to play through the relay.", "",
+                                "The first other player to ask plays you.", "", inner_.how_a_wait_ends()});
+    };
     wait.waiting = [&](std::string& why) {
         if (!inner_started_) return why.empty();
-        const auto shown = inner_.show_notice(*waiting_, "waiting for the other player", std::chrono::milliseconds(0));
+        const auto shown = inner_.show_notice(*waiting_, own_.anyone ? "waiting for anyone" : "waiting for the other player",
+                                              std::chrono::milliseconds(0));
         if (shown == host::Host::NoticeEnd::closed) return why.clear(), false;  // the player's choice
         return true;
     };
@@ -52,7 +70,7 @@ bool Meeting::meet_in_room(const host::Options& options, const RoomWatcher& watc
     listening_ = player == 1;
     if (listening_) return greet_room_joiner("the other player (through " + peer_.peer_name() + ")", watcher, error);
     const auto began = Clock::now();
-    return greet_host("the room", began, began + answer_limit, error);
+    return greet_host(own_.anyone ? "a stranger's room" : "the room", began, began + answer_limit, error);
 }
 
 // In a room the relay has already paired the two: the one connection is the joiner's, and the

@@ -7,6 +7,9 @@
 
 namespace relay {
 
+// The last code given, for the counts that list every one.
+inline constexpr std::uint16_t last_close_code = 4010;
+
 enum class Ending : std::uint16_t {
     no_such_room = 4001,
     room_full = 4002,
@@ -17,6 +20,7 @@ enum class Ending : std::uint16_t {
     too_large = 4007,
     protocol_error = 4008,
     too_slow = 4009,
+    nobody_came = 4010,
 };
 
 constexpr std::string_view reason(Ending e) {
@@ -30,6 +34,7 @@ constexpr std::string_view reason(Ending e) {
     case Ending::too_large: return "message too large";
     case Ending::protocol_error: return "protocol error";
     case Ending::too_slow: return "the connection could not keep up";
+    case Ending::nobody_came: return "nobody came to play";
     }
     return "protocol error";
 }

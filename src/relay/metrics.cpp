@@ -1,5 +1,7 @@
 #include "relay/metrics.h"
 
+#include "relay/close_codes.h"
+
 
 namespace relay {
 
@@ -36,6 +38,9 @@ std::string metrics_text(const Metrics& m) {
     family(out, "zorvane_relay_rooms", "gauge", "Rooms open, by whether their second player has come.");
     sample(out, "zorvane_relay_rooms", "state=\"waiting\"", m.rooms_waiting);
     sample(out, "zorvane_relay_rooms", "state=\"paired\"", m.rooms_paired);
+    family(out, "zorvane_relay_waiting_for_anyone", "gauge",
+           "Players waiting for a stranger (of the rooms waiting), paired with the next who asks.");
+    sample(out, "zorvane_relay_waiting_for_anyone", "", m.waiting_for_anyone);
     family(out, "zorvane_relay_connections", "gauge",
            "Connections open: loose (page requests, upgrades, closings) or with a seat in a room.");
     sample(out, "zorvane_relay_connections", "state=\"loose\"", m.connections_loose);
@@ -45,7 +50,7 @@ std::string metrics_text(const Metrics& m) {
     family(out, "zorvane_relay_closes_total", "counter",
            "WebSocket connections the relay closed, by close code (4001 to 4004 are refusals).");
     // Every code appears from the start, so that a rate over any window has both its ends.
-    for (std::uint16_t code = 4001; code <= 4009; ++code) {
+    for (std::uint16_t code = 4001; code <= last_close_code; ++code) {
         const auto it = m.closes.find(code);
         sample(out, "zorvane_relay_closes_total", "code=\"" + std::to_string(code) + "\"",
                it == m.closes.end() ? 0 : it->second);

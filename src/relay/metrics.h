@@ -13,6 +13,7 @@ namespace relay {
 struct Metrics {
     // Now.
     std::size_t rooms_waiting = 0, rooms_paired = 0;
+    std::size_t waiting_for_anyone = 0;
     std::size_t connections_loose = 0, connections_in_rooms = 0;
     // Since the start.
     std::map<std::uint16_t, std::uint64_t> closes;           // WebSocket close frames sent, by code

@@ -18,6 +18,9 @@ Route route(const RequestHead& head, const RouteOptions& options) {
     }
     if (head.method != "GET" && head.method != "HEAD") return r.kind = K::method_not_allowed, r;
     if (path == healthz_path) return r.kind = K::healthz, r;
+    const std::string_view target = head.target.substr(0, head.target.find('#'));
+    if (!options.metrics_listener && path == relay_path && target.substr(path.size()) == "?" + std::string(anyone_query))
+        return r.kind = K::waiting_count, r;
     if (options.metrics_listener) return r.kind = path == metrics_path ? K::metrics : K::no_such_path, r;
     return r.kind = K::site, r;
 }

@@ -37,6 +37,7 @@ struct Route {
         healthz,             // "ok", for load balancers and the page
         metrics,             // the Prometheus text
         upgrade,             // a WebSocket for the rooms
+        waiting_count,       // how many wait for a stranger: a GET of the relay path's "any"
         no_such_path,        // 404
         method_not_allowed,  // 405
         other_origin,        // 403: another site's page

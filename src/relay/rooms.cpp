@@ -30,34 +30,54 @@ std::vector<Action> Rooms::opened(Connection c, const std::vector<PrefixKey>& ke
     if (c == 0 || seats_.count(c)) return {};
     switch (ask.kind) {
     case Ask::Kind::unclear: return {end(c, Ending::protocol_error)};
-    case Ask::Kind::new_room: {
-        if (const std::optional<Ending> no = quota_->take(keys)) return {end(c, *no)};
-        std::string name = names_();
-        // Sixty random bits do not repeat among a relay's rooms in practice; a source that does
-        // repeat must not put two players in someone else's room.
-        for (int tries = 0; rooms_.count(name) && tries < 4; ++tries) name = names_();
-        if (rooms_.count(name)) {
-            quota_->give_back(keys);
-            return {end(c, Ending::relay_full)};
-        }
-        rooms_.emplace(name, Room{keys, c, 0, now, -1, now, 0});
-        seats_.emplace(c, Seat{name});
-        return {text(c, "room " + name)};
-    }
+    case Ask::Kind::new_room: return make_room(c, keys, false, now);
     case Ask::Kind::join: {
         const auto it = rooms_.find(ask.room);
-        if (it == rooms_.end()) return {end(c, Ending::no_such_room)};
-        Room& room = it->second;
-        if (room.second != 0) return {end(c, Ending::room_full)};
-        room.second = c;
-        room.paired = now;
-        room.last = now;
-        ++paired_;
-        seats_.emplace(c, Seat{it->first});
-        return {text(room.first, "paired 1"), text(c, "paired 2")};
+        // A stranger's room has a name only for the relay's own use: nobody can join it by name.
+        if (it == rooms_.end() || it->second.anyone) return {end(c, Ending::no_such_room)};
+        if (it->second.second != 0) return {end(c, Ending::room_full)};
+        return pair(it->first, c, now);
     }
+    case Ask::Kind::anyone:
+        if (!queue_.empty()) return pair(queue_.begin()->second, c, now);
+        return make_room(c, keys, true, now);
     }
     return {end(c, Ending::protocol_error)};
+}
+
+std::vector<Action> Rooms::make_room(Connection c, const std::vector<PrefixKey>& keys, bool anyone, Millis now) {
+    // Waiting for a stranger makes a room, within the same bounds as making one by hand: one
+    // address pairing its own waits makes its rooms no faster than with links.
+    if (const std::optional<Ending> no = quota_->take(keys)) return {end(c, *no)};
+    std::string name = names_();
+    // Sixty random bits do not repeat among a relay's rooms in practice; a source that does
+    // repeat must not put two players in someone else's room.
+    for (int tries = 0; rooms_.count(name) && tries < 4; ++tries) name = names_();
+    if (rooms_.count(name)) {
+        quota_->give_back(keys);
+        return {end(c, Ending::relay_full)};
+    }
+    Room room{keys, c, 0, now, -1, now, 0};
+    if (anyone) {
+        room.anyone = true;
+        room.queued = next_queued_++;
+        queue_.emplace(room.queued, name);
+    }
+    rooms_.emplace(name, std::move(room));
+    seats_.emplace(c, Seat{name});
+    // Who waits for a stranger learns nothing of the room but that it waits.
+    return {text(c, anyone ? "waiting" : "room " + name)};
+}
+
+std::vector<Action> Rooms::pair(const std::string& name, Connection c, Millis now) {
+    Room& room = rooms_.at(name);
+    if (room.anyone) queue_.erase(room.queued);
+    room.second = c;
+    room.paired = now;
+    room.last = now;
+    ++paired_;
+    seats_.emplace(c, Seat{name});
+    return {text(room.first, "paired 1"), text(c, "paired 2")};
 }
 
 std::vector<Action> Rooms::message(Connection c, bool is_text, std::size_t size, Millis now) {
@@ -107,7 +127,12 @@ std::vector<Action> Rooms::tick(Millis now) {
         const Millis life = room.second == 0 ? std::min(limits_.idle, limits_.waiting) : limits_.idle;
         if (now - room.last >= life) idle.push_back(name);
     }
-    for (const std::string& name : idle) close_room(name, rooms_.at(name).first, Ending::idle, Ending::idle, out, now);
+    for (const std::string& name : idle) {
+        const Room& room = rooms_.at(name);
+        // A wait for a stranger that nobody answered was not idle: it says so.
+        const Ending why = room.anyone && room.second == 0 ? Ending::nobody_came : Ending::idle;
+        close_room(name, room.first, why, why, out, now);
+    }
     return out;
 }
 
@@ -118,6 +143,8 @@ void Rooms::close_room(const std::string& name, Connection cause, Ending cause_e
     const Room room = it->second;
     rooms_.erase(it);
     if (room.second != 0) --paired_;
+    // Out of the queue at once: nobody is paired with a player who has gone.
+    if (room.anyone && room.second == 0) queue_.erase(room.queued);
     for (Connection c : {room.first, room.second}) {
         if (c == 0) continue;
         seats_.erase(c);

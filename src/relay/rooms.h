@@ -86,6 +86,8 @@ public:
     std::size_t rooms() const { return rooms_.size(); }
     std::size_t waiting() const { return rooms_.size() - paired_; }
     std::size_t connections() const { return seats_.size(); }
+    // Players waiting for a stranger, who would be paired with the next to ask.
+    std::size_t waiting_for_anyone() const { return queue_.size(); }
     // Rooms made from the prefix `key` (an address, or a wider prefix's key) still open.
     std::size_t rooms_from(std::string_view key) const;
     const Limits& limits() const { return limits_; }
@@ -96,11 +98,17 @@ private:
         Connection first = 0, second = 0;  // second is 0 while the room waits
         Millis made = 0, paired = -1, last = 0;
         std::uint64_t bytes = 0;
+        // A room made for a stranger: its name is never told, and it is in the queue (at
+        // `queued`) until its second player comes.
+        bool anyone = false;
+        std::uint64_t queued = 0;
     };
     struct Seat {
         std::string room;
     };
 
+    std::vector<Action> make_room(Connection c, const std::vector<PrefixKey>& keys, bool anyone, Millis now);
+    std::vector<Action> pair(const std::string& name, Connection c, Millis now);
     void close_room(const std::string& name, Connection cause, Ending cause_ending, Ending other_ending,
                     std::vector<Action>& out, Millis now = -1);
 
@@ -109,6 +117,11 @@ private:
     std::map<std::string, Room, std::less<>> rooms_;
     std::unordered_map<Connection, Seat> seats_;
     std::shared_ptr<RoomQuota> quota_;
+    // The rooms waiting for a stranger, oldest first: the next to ask is paired with the first.
+    // Pairing the first two who ask keeps it to one at most; it is a queue so that an order of
+    // arrival stays the rule whatever comes to hold one back.
+    std::map<std::uint64_t, std::string> queue_;
+    std::uint64_t next_queued_ = 1;
     std::size_t paired_ = 0;
     Millis latest_ = 0;  // the latest time handed in, for the ends of rooms events bring without one
     std::function<void(const RoomEnded&)> on_end_;

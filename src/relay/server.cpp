@@ -98,12 +98,8 @@ struct Worker {
     void carry_out(std::vector<Action> actions, const std::shared_ptr<const std::string>& payload = nullptr);
 
     // What /metrics says of these rooms, as of this thread's latest event.
-    std::atomic<std::size_t> rooms_open{0}, rooms_waiting{0}, in_rooms{0};
-    void note_rooms() {
-        rooms_open.store(rooms.rooms(), std::memory_order_relaxed);
-        rooms_waiting.store(rooms.waiting(), std::memory_order_relaxed);
-        in_rooms.store(rooms.connections(), std::memory_order_relaxed);
-    }
+    std::atomic<std::size_t> rooms_open{0}, rooms_waiting{0}, in_rooms{0}, for_anyone{0};
+    void note_rooms();
     void tick();
 };
 
@@ -194,6 +190,39 @@ struct Server::State : std::enable_shared_from_this<Server::State> {
     }
     Worker& next() { return *workers[next_worker.fetch_add(1, std::memory_order_relaxed) % workers.size()]; }
 
+    // Strangers wait on one thread at a time, so that the first two who ask are paired whichever
+    // threads they came in on: while one waits there, or one is on its way there, every newcomer
+    // goes to that thread; with none, the newcomer waits on its own. Under `m`.
+    std::optional<std::size_t> anyone_at;
+    std::size_t anyone_on_way = 0;
+    // The thread a newcomer asking for anyone goes to, from `own`; it is on its way until
+    // stranger_arrived.
+    Worker& worker_for_anyone(Worker& own) {
+        const std::lock_guard lock(m);
+        if (!anyone_at) anyone_at = own.index;
+        ++anyone_on_way;
+        return *workers[*anyone_at];
+    }
+    // On `w`'s thread: the newcomer has been heard by its rooms (or is lost on the way).
+    void stranger_arrived(Worker& w) {
+        const std::lock_guard lock(m);
+        --anyone_on_way;
+        settle_anyone_locked(w);
+    }
+    // On `w`'s thread, once nobody waits for a stranger there.
+    void anyone_settled(Worker& w) {
+        const std::lock_guard lock(m);
+        settle_anyone_locked(w);
+    }
+    void settle_anyone_locked(Worker& w) {
+        if (anyone_at == w.index && anyone_on_way == 0 && w.rooms.waiting_for_anyone() == 0) anyone_at.reset();
+    }
+    std::size_t waiting_for_anyone() const {
+        std::size_t n = 0;
+        for (const auto& w : workers) n += w->for_anyone.load(std::memory_order_relaxed);
+        return n;
+    }
+
     std::string metrics_now() {
         Metrics now;
         {
@@ -208,6 +237,7 @@ struct Server::State : std::enable_shared_from_this<Server::State> {
             now.rooms_paired += open - std::min(open, waiting);
             now.connections_in_rooms += w->in_rooms.load(std::memory_order_relaxed);
         }
+        now.waiting_for_anyone = waiting_for_anyone();
         now.bytes_passed = bytes_passed.load(std::memory_order_relaxed);
         now.rooms_made = rooms_made.load(std::memory_order_relaxed);
         now.send_queue_high_water = send_queue_high_water.load(std::memory_order_relaxed);
@@ -230,6 +260,14 @@ Worker::Worker(Server::State& state, asio::io_context& context, std::size_t i)
         const std::lock_guard lock(s.m);
         std::cerr << line << std::endl;
     });
+}
+
+void Worker::note_rooms() {
+    rooms_open.store(rooms.rooms(), std::memory_order_relaxed);
+    rooms_waiting.store(rooms.waiting(), std::memory_order_relaxed);
+    in_rooms.store(rooms.connections(), std::memory_order_relaxed);
+    const std::size_t strangers = rooms.waiting_for_anyone();
+    if (for_anyone.exchange(strangers, std::memory_order_relaxed) > 0 && strangers == 0) s.anyone_settled(*this);
 }
 
 namespace {
@@ -313,7 +351,9 @@ public:
     // rooms too. What they have for it waits for the handshake.
     void accept(http::request<http::empty_body> req, const std::string& early) {
         w_.sockets[id_] = weak_from_this();
-        w_.carry_out(w_.rooms.opened(id_, keys_, read_target(req.target()), now_ms()));
+        const Ask ask = read_target(req.target());
+        w_.carry_out(w_.rooms.opened(id_, keys_, ask, now_ms()));
+        if (ask.kind == Ask::Kind::anyone) s_->stranger_arrived(w_);
         // A seat makes it one of the rooms' connections, bounded by the rooms.
         if (!ending_) loose_.release();
         websocket::stream_base::timeout t;
@@ -598,6 +638,8 @@ private:
             s_->refused(refusal::origin);
             return answer(req, http::status::forbidden, "pages of other sites may not open rooms here\n");
         case K::healthz: return answer(req, http::status::ok, "ok", "no-store");
+        case K::waiting_count:
+            return answer(req, http::status::ok, std::to_string(s_->waiting_for_anyone()) + "\n", "no-store");
         case K::metrics:
             return answer(req, http::status::ok, s_->metrics_now(), "no-store", "text/plain; version=0.0.4; charset=utf-8");
         case K::upgrade: return upgrade(std::move(req), std::move(keys));
@@ -643,7 +685,11 @@ private:
         stream_.expires_never();
         const tcp::endpoint local = stream_.socket().local_endpoint(ec);
         const int fd = ec ? -1 : stream_.socket().release(ec);
-        if (ec || fd < 0) return close();
+        if (ec || fd < 0) {
+            if (read_target(req.target()).kind == Ask::Kind::anyone)
+                asio::post(to.io, [&to] { to.s.stranger_arrived(to); });
+            return close();
+        }
         asio::post(to.io, [&to, fd, protocol = local.protocol(), req = std::move(req), keys = std::move(keys),
                            loose = std::move(loose_), early = std::move(early)]() mutable {
             tcp::socket socket(to.io);
@@ -651,6 +697,7 @@ private:
             socket.assign(protocol, fd, assign_ec);
             if (assign_ec) {
                 ::close(fd);
+                if (read_target(req.target()).kind == Ask::Kind::anyone) to.s.stranger_arrived(to);
                 return;
             }
             std::make_shared<WsSession>(std::move(socket), to, std::move(keys), std::move(loose))
@@ -658,10 +705,11 @@ private:
         });
     }
 
-    // The thread an upgrade's room is on: a joiner's is the one its room's name leads to; a new
-    // room is made on the thread the connection is on.
+    // The thread an upgrade's room is on: a joiner's is the one its room's name leads to, a
+    // stranger's the one strangers wait on; a new room is made on the thread the connection is on.
     Worker& worker_for(const Ask& ask) {
         if (ask.kind == Ask::Kind::join) return *s_->workers[thread_of_room(ask.room, s_->workers.size())];
+        if (ask.kind == Ask::Kind::anyone) return s_->worker_for_anyone(w_);
         return w_;
     }
 
@@ -725,7 +773,7 @@ void Worker::carry_out(std::vector<Action> actions, const std::shared_ptr<const 
     while (!todo.empty()) {
         auto [action, data] = std::move(todo.front());
         todo.pop_front();
-        if (action.kind == Action::Kind::text && action.text.rfind("room ", 0) == 0)
+        if (action.kind == Action::Kind::text && (action.text.rfind("room ", 0) == 0 || action.text == "waiting"))
             s.rooms_made.fetch_add(1, std::memory_order_relaxed);
         const auto it = sockets.find(action.to);
         if (it == sockets.end()) continue;

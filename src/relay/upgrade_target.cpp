@@ -11,6 +11,8 @@ Ask read_target(std::string_view target) {
     const std::string_view query = target.substr(q + 1);
     if (query == "new") {
         ask.kind = Ask::Kind::new_room;
+    } else if (query == anyone_query) {
+        ask.kind = Ask::Kind::anyone;
     } else if (query.substr(0, 5) == "room=") {
         ask.kind = Ask::Kind::join;
         // Names are of characters a URL carries as they are, so nothing is decoded here: a name

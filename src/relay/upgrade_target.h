@@ -8,13 +8,16 @@ namespace relay {
 
 // The one path that upgrades; every other upgrade is refused before it becomes a WebSocket.
 inline constexpr std::string_view relay_path = "/relay";
+// The query that asks for a stranger: as an upgrade, to wait for one; as a plain GET, how many wait.
+inline constexpr std::string_view anyone_query = "any";
 
 struct Ask {
-    enum class Kind { new_room, join, unclear } kind = Kind::unclear;
+    enum class Kind { new_room, join, anyone, unclear } kind = Kind::unclear;
     std::string room;  // for join
 };
 
-// "/relay?new" makes a room, "/relay?room=NAME" joins one; anything else under /relay is unclear.
+// "/relay?new" makes a room, "/relay?room=NAME" joins one, "/relay?any" waits for a stranger;
+// anything else under /relay is unclear.
 Ask read_target(std::string_view target);
 
 // The target's path, without its query.

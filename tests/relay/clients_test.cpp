@@ -166,6 +166,13 @@ TEST(RequestRoute, EachRequestLeadsWhereItShould) {
         {"GET", "/relay?new", true, "http://evil.example", &main, K::other_origin},
         {"GET", "/?new", true, std::nullopt, &main, K::no_such_path},
         {"GET", "/relay?new", true, std::nullopt, &metrics, K::no_such_path},
+        {"GET", "/relay?any", true, std::nullopt, &main, K::upgrade},
+        {"GET", "/relay?any", false, std::nullopt, &main, K::waiting_count},
+        {"HEAD", "/relay?any#x", false, std::nullopt, &main, K::waiting_count},
+        {"GET", "/relay?anyone", false, std::nullopt, &main, K::site},
+        {"GET", "/relay", false, std::nullopt, &main, K::site},
+        {"POST", "/relay?any", false, std::nullopt, &main, K::method_not_allowed},
+        {"GET", "/relay?any", false, std::nullopt, &metrics, K::no_such_path},
     };
     for (const Case& c : cases) {
         RequestHead head;

@@ -88,12 +88,13 @@ TEST(RoomNames, AreRandomOfTheirAlphabetAndCarryTheShard) {
     for (const char* bad : {"", "ABC", "a b", "a%20b", "a/b"}) EXPECT_FALSE(plausible_room_name(bad)) << bad;
 }
 
-TEST(UpgradeTarget, NewJoinOrUnclear) {
+TEST(UpgradeTarget, NewJoinAnyoneOrUnclear) {
     EXPECT_EQ(read_target("/relay?new").kind, Ask::Kind::new_room);
+    EXPECT_EQ(read_target("/relay?any").kind, Ask::Kind::anyone);
     const Ask j = read_target("/relay?room=abc-23");
     EXPECT_EQ(j.kind, Ask::Kind::join);
     EXPECT_EQ(j.room, "abc-23");
-    for (const char* t : {"/relay", "/relay?", "/relay?newer", "/relay?rooms=a", "/relays?new", "/?new"})
+    for (const char* t : {"/relay", "/relay?", "/relay?newer", "/relay?rooms=a", "/relays?new", "/?new", "/relay?anyone", "/relay?any&new"})
         EXPECT_EQ(read_target(t).kind, Ask::Kind::unclear) << t;
     EXPECT_EQ(path_of("/relay?new"), "/relay");
 }

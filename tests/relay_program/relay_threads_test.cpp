@@ -94,6 +94,46 @@ TEST(RelayThreads, AJoinersBytesAfterItsHeadGoWithItToItsRoom) {
     }
 }
 
+// Strangers are paired in turn whichever threads they came in on, and one who left is nobody's
+// stranger: the next waits, on its own thread or the one it is sent to.
+TEST(RelayThreads, StrangersOnDifferentThreadsArePairedInTurn) {
+    Relay relay({"--threads", "4"});
+    ASSERT_NE(relay.port, 0);
+    std::vector<std::unique_ptr<Client>> strangers;
+    for (int i = 0; i < 8; ++i) {
+        strangers.push_back(std::make_unique<Client>(relay.port, "/relay?any"));
+        Client& c = *strangers.back();
+        if (i % 2 == 0) {
+            ASSERT_EQ(describe(c.read()), "text \"waiting\"") << "stranger " << i;
+            continue;
+        }
+        Client& waiting = *strangers[strangers.size() - 2];
+        ASSERT_EQ(describe(c.read()), "text \"paired 2\"") << "stranger " << i;
+        ASSERT_EQ(describe(waiting.read()), "text \"paired 1\"") << "stranger " << i - 1;
+        ASSERT_TRUE(waiting.send("from " + std::to_string(i - 1)));
+        EXPECT_EQ(c.read().data, "from " + std::to_string(i - 1));
+    }
+    for (int round = 0; round < 3; ++round) {
+        Client gone(relay.port, "/relay?any");
+        ASSERT_EQ(describe(gone.read()), "text \"waiting\"");
+        gone.drop();
+        // The relay sees it go in its own time: a newcomer meanwhile may still be paired with
+        // it and then told it left, and tries again.
+        std::unique_ptr<Client> next;
+        Received first;
+        for (int i = 0; i < 50; ++i) {
+            next = std::make_unique<Client>(relay.port, "/relay?any");
+            first = next->read();
+            if (describe(first) == "text \"waiting\"") break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(describe(first), "text \"waiting\"") << "round " << round;
+        Client after(relay.port, "/relay?any");
+        EXPECT_EQ(describe(after.read()), "text \"paired 2\"") << "round " << round;
+        EXPECT_EQ(describe(next->read()), "text \"paired 1\"") << "round " << round;
+    }
+}
+
 // Four threads keep one count: an address's loose connections, and its rooms, and the rooms in
 // all, are bounded however their connections spread over the threads.
 TEST(RelayThreads, TheBoundsHoldAcrossThreads) {

@@ -127,6 +127,68 @@ TEST_F(Rooms, AMatchThroughTheRelayIsEveryCopyOfOneMachinePlayingTheMergedKeys) 
     EXPECT_TRUE(fs::is_empty(work / "tmp")) << "the joiner's private folder is left";
 }
 
+// Two who ask the relay for anyone play as a made room's two: the one who waited sends its
+// files and is player 1, whatever order the machines were told to play in.
+TEST_F(Rooms, TwoStrangersPlayAMatchAsTheTwoOfARoom) {
+    first = std::make_unique<Process>(
+        std::vector<std::string>{zorvane(), "--headless", "--room", relay_link(), "--anyone", "--input",
+                                 script("first.txt", first_keys), "--shots", (work / "first-shots").string()},
+        first_data.path, work / "first.out", work / "first.err", env);
+    EXPECT_NE(first->err_once("waiting for anyone", 10).find("through the relay"), std::string::npos) << first->err();
+    second = std::make_unique<Process>(
+        std::vector<std::string>{zorvane(), "--headless", "--room", relay_link(), "--anyone", "--input",
+                                 script("second.txt", second_keys), "--shots", (work / "second-shots").string()},
+        second_data.path, work / "second.out", work / "second.err", env);
+    EXPECT_EQ(first->wait(120), 0) << first->err();
+    EXPECT_EQ(second->wait(10), 0) << second->err();
+    EXPECT_NE(first->err().find("this machine plays player 1"), std::string::npos) << first->err();
+    EXPECT_NE(second->err().find("joined a stranger's room; this machine plays player 2"), std::string::npos)
+        << second->err();
+    EXPECT_EQ(first->err().find("room="), std::string::npos) << "a stranger's room has no link: " << first->err();
+
+    Folder single{"rooms-single"};
+    ASSERT_EQ(Process({zorvane(), "--headless", "--input", script("merged.txt", merged_keys), "--shots",
+                       (work / "single-shots").string()},
+                      single.path, work / "single.out", work / "single.err")
+                  .wait(60),
+              0);
+    const auto names = frames(work / "single-shots");
+    ASSERT_GT(names.size(), 160u);
+    EXPECT_EQ(frames(work / "first-shots"), names);
+    EXPECT_EQ(frames(work / "second-shots"), names);
+    for (const std::string& name : names)
+        ASSERT_TRUE(read_file(work / "second-shots" / name) == read_file(work / "single-shots" / name)) << name;
+}
+
+// A wait nobody answers ends with the relay's reason; --anyone without a relay's address to wait
+// at is refused before anything starts.
+TEST_F(Rooms, AStrangersWaitEndsWithItsReasonAndAMisusedAnyoneIsOneLine) {
+    Relay short_wait{{"--waiting", "1"}, "rooms-short-wait"};
+    const std::string link = "http://127.0.0.1:" + std::to_string(short_wait.port) + "/";
+    Process alone({zorvane(), "--headless", "--room", link, "--anyone"}, first_data.path, work / "alone.out",
+                  work / "alone.err", env);
+    EXPECT_EQ(alone.wait(30), 2) << alone.err();
+    EXPECT_EQ(alone.err(), "zorvane: waiting for anyone to play through the relay\n"
+                           "zorvane: the relay ended the room: nobody came to play\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{"--anyone"}, "zorvane: --anyone needs --room with the relay's address, as in --room http://HOST:PORT/ --anyone\n"},
+        {{"--host", "0", "--anyone"}, "zorvane: --anyone needs --room with the relay's address, as in --room http://HOST:PORT/ --anyone\n"},
+        {{"--room", link + "?room=abcdefghijkm", "--anyone"},
+         "zorvane: --anyone takes the relay's address, a link that names no room, not \"" + std::string(link) +
+             "?room=abcdefghijkm\"\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{zorvane(), "--headless"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Process refused(args, first_data.path, work / "refused.out", work / "refused.err", env);
+        EXPECT_EQ(refused.wait(10), 2) << c.line;
+        EXPECT_EQ(refused.err(), c.line);
+    }
+}
+
 // ---- something goes away mid-match: the one left is told within 5 s
 
 struct Gone {

@@ -63,7 +63,9 @@ async function play(against) {
   await launch([intro, { program: 'zorvane', words: gameWords(against), against }]);
   if (against) offerLevel();
 }
-$('play').addEventListener('click', () => play({ seat: 2, level: level.value }));
+// Play against the computer, as its button does (and a stranger's wait that gave up on one).
+export const playComputer = () => play({ seat: 2, level: level.value });
+$('play').addEventListener('click', playComputer);
 $('play-two').addEventListener('click', () => play(null));
 $('keys').addEventListener('click', () => launch([{ program: 'zrvsetup' }], { after: 'keys' }));
 $('intro').addEventListener('click', () => launch([{ program: 'zrvintro' }]));

@@ -9,6 +9,7 @@ import { matchWon } from './launcher.js';
 import { addStderr, say } from './notices.js';
 import { programRequested, startRequested } from './requested.js';
 import { joinRequestedRoom, offerOnline, roomNews } from './rooms.js';
+import './anyone.js';
 import { layOut, stopped } from './runs.js';
 import { draw, showTitlePicture, takeTitlePicture, takingTitle } from './screen.js';
 import { $, learnFacts, session, state } from './session.js';

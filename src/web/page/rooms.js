@@ -1,6 +1,6 @@
 // Playing a friend online, through the relay that serves this page: the room's link to share,
 // what the room is doing, the input delay offered from a round trip to the site, and the game
-// through the room.
+// through the room, which a game with a stranger (anyone.js) plays as well.
 import { showLabels } from './choices.js';
 import { lastStderr, say } from './notices.js';
 import { beginRuns, endRuns, startRun, stopped } from './runs.js';
@@ -8,15 +8,26 @@ import { focusCanvas } from './screen.js';
 import { $, facts, session, state } from './session.js';
 
 // What a test reads of a room: whether the site has a relay (null until it is known), the link,
-// this page's player, the round trips measured, and every copy's screen hash while the game ran.
-const room = { relay: null, link: '', player: 0, relayRoundTrip: null, roundTrip: null, copies: [], hashes: [] };
+// this page's player, the round trips measured, and every copy's screen hash while the game ran;
+// of a stranger's game, the wait, how many the relay last said wait, the computer offered.
+// `anyone`: the game is with a stranger the relay pairs this page with, not a friend's room.
+export const room = { relay: null, link: '', player: 0, relayRoundTrip: null, roundTrip: null, copies: [], hashes: [],
+  anyone: false, waiting: false, waitingForAnyone: null, computerOffered: false };
 state.room = room;
 let stoppingWait = false;  // the player asked to stop the room's wait
+// What a game with a stranger (anyone.js) shows of its own: the relay known to be here, the
+// wait begun, the wait over (paired, stopped or ended).
+export const roomHooks = { relayHere: null, waiting: null, waitEnded: null };
 
-// The room's box shows while it has a link to share or something to say, below the picture.
-function showRoomBox() {
+// Who the other player is, as the room's lines say it.
+const other = () => room.anyone ? 'the other player' : 'your friend';
+const Other = () => room.anyone ? 'The other player' : 'Your friend';
+
+// The room's box shows while it has a link to share, a wait to stop or something to say, below
+// the picture.
+export function showRoomBox() {
   const box = $('room-box');
-  box.hidden = $('room-share').hidden && $('room-status').textContent === '';
+  box.hidden = $('room-share').hidden && $('anyone-wait').hidden && $('room-status').textContent === '';
   document.body.classList.toggle('room-on', !box.hidden);
 }
 
@@ -88,6 +99,8 @@ export async function offerOnline() {
   offerDelays(facts.defaultDelay);
   room.relay = await relayHere();
   $('online-choice').hidden = !room.relay;
+  $('anyone-choice').hidden = !room.relay;
+  if (room.relay) roomHooks.relayHere?.();
   if (!room.relay) {
     $('room-relay-trip').textContent = 'Play a friend online needs the game\'s relay, and this site has none.';
     return;
@@ -118,17 +131,23 @@ export const roomNews = {
     shareLink(true);
     showRoom('Waiting for your friend to open the link…');
   },
+  zrvRoomWaiting: () => {
+    room.waiting = true;
+    roomHooks.waiting?.();
+  },
   zrvRoomPaired: (player) => {
     room.player = player;
+    room.waiting = false;
+    roomHooks.waitEnded?.();
     shareLink(false);  // the room is full: the link has done its work
-    showRoom(`Your friend is here: you play player ${player}.`);
+    showRoom(`${Other()} is here: you play player ${player}.`);
     focusCanvas();
   },
   zrvRoomRoundTrip: (ms) => {
     room.roundTrip = ms;
     const delay = Number($('room-delay').value);
     const better = suggestedDelay(ms / 2);
-    showRoom(`Your friend is here: you play player 1. Round trip through the relay: ${ms.toFixed(1)} ms` +
+    showRoom(`${Other()} is here: you play player 1. Round trip through the relay: ${ms.toFixed(1)} ms` +
       (better > delay ? `; a delay of ${better} would suit this link better next time.` : '.'));
   },
   zrvRoomCopy: (copies, hash) => {
@@ -137,20 +156,21 @@ export const roomNews = {
   },
 };
 
-// The game through the relay: `link` names the room to join, or none to make one. On a touch
-// screen the controls are one seat's: each machine plays its own.
-async function launchRoom(link, delay) {
+// The game through the relay: `link` names the room to join, or none to make one, or with
+// `anyone` none for the relay to pair this page with a stranger. On a touch screen the controls
+// are one seat's: each machine plays its own. Resolves when the game or the wait has ended.
+export async function launchRoom(link, delay, anyone = false) {
   if (!session.machine || session.running) return;
   await beginRuns();
   Object.assign(state, { program: 'zorvane', copies: 0, ended: false, status: null });
-  Object.assign(room, { link: '', player: 0, roundTrip: null, copies: [], hashes: [] });
+  Object.assign(room, { link: '', player: 0, roundTrip: null, copies: [], hashes: [], anyone, waiting: false });
   stoppingWait = false;
   startRun({ program: 'zorvane', online: true, against: { seat: 2 } });
   const record = new URLSearchParams(location.search).has('record') ? '/room.keys' : '';
   let status;
   try {
-    const ended = session.machine.ccall('zrv_room', 'number', ['string', 'number', 'string'], [link, delay, record],
-      { async: true });
+    const ended = session.machine.ccall('zrv_room', 'number', ['string', 'number', 'string', 'number'],
+      [link, delay, record, anyone ? 1 : 0], { async: true });
     showLabels();
     status = await ended;
   } catch (error) {
@@ -160,18 +180,23 @@ async function launchRoom(link, delay) {
   // The canvas keeps the game's last screen: how the match ended, or why the game with the
   // friend stopped.
   endRuns();
+  room.waiting = false;
+  roomHooks.waitEnded?.();
   shareLink(false);
   if (status === 0 && stoppingWait && room.player === 0) {
-    showRoom('You stopped waiting: the room is closed, and its link joins no one.');
+    showRoom(anyone ? 'You stopped waiting for anyone.' : 'You stopped waiting: the room is closed, and its link joins no one.');
   } else if (status === 0) {
-    showRoom('The game with your friend has ended.');
+    showRoom(`The game with ${other()} has ended.`);
   } else {
-    // Why, as the game says it: the relay gone quiet, the connection closed, the room refused.
+    // Why, as the game says it: the relay gone quiet, the connection closed, the room refused,
+    // nobody came.
     const why = lastStderr().replace(/\.$/, '');
-    showRoom(why ? `The game with your friend has ended: ${why}.` : 'The game with your friend has ended: see what the program said.', true);
+    const what = anyone && room.player === 0 ? 'The wait for anyone has ended' : `The game with ${other()} has ended`;
+    showRoom(why ? `${what}: ${why}.` : `${what}: see what the program said.`, true);
   }
   Object.assign(state, { status, ended: true });
-  $('online').focus({ preventScroll: true });
+  $(anyone ? 'anyone' : 'online').focus({ preventScroll: true });
+  return status;
 }
 
 // ?room=NAME: the room a friend made, joined at once.
@@ -186,10 +211,12 @@ export async function joinRequestedRoom() {
 $('online').addEventListener('click', () => launchRoom(`${location.origin}/`, Number($('room-delay').value)));
 $('room-copy').addEventListener('click', copyRoomLink);
 // Waiting can take a while, or be a mistake: Stop waiting closes the room as closing the
-// window does on the desktop.
-$('room-stop').addEventListener('click', () => {
-  if (!session.machine || !session.running || room.player !== 0) return;
+// window does on the desktop. False when there is no wait to stop.
+export function stopWaiting() {
+  if (!session.machine || !session.running || room.player !== 0) return false;
   stoppingWait = true;
   session.machine._zrv_close_wait();
-  showRoom('Closing the room…');
-});
+  showRoom(room.anyone ? 'Stopping the wait…' : 'Closing the room…');
+  return true;
+}
+$('room-stop').addEventListener('click', stopWaiting);
