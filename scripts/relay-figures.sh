@@ -12,6 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+scripts/setup.sh node
 scripts/build.sh release >/dev/null
 (cd bench/node-relay && npm ci --no-audit --no-fund --silent)
 build=$PWD/build/release
@@ -39,7 +40,7 @@ start_relay() {
   if [ "$1" = zorvane ]; then
     taskset -c "$2" "$build/run/zorvane-relay" --site "$work/site" --bind 127.0.0.1 --port 0 --threads "$3" \
         --max-rooms 100000 --max-rooms-per-address 100000 --max-rooms-per-24 100000 \
-        --max-loose 100000 --max-loose-per-address 100000 --max-loose-per-prefix 100000 > "$work/relay.out" &
+        --max-loose 100000 --max-loose-per-address 100000 --max-loose-per-prefix 100000 > "$work/relay.out" 2>/dev/null &
   else
     taskset -c "$2" node bench/node-relay/relay.mjs --port 0 > "$work/relay.out" &
   fi

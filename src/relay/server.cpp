@@ -189,17 +189,33 @@ struct Server::State : std::enable_shared_from_this<Server::State> {
         }
     }
     Worker& next() { return *workers[next_worker.fetch_add(1, std::memory_order_relaxed) % workers.size()]; }
+    // The thread for a new room: the one with the fewest rooms, as of their latest events. The
+    // connections' own turns do not spread rooms: a maker and its joiner come in turn, and with
+    // an even count of threads every maker would land on every other one.
+    Worker& least_rooms() {
+        const std::size_t n = workers.size();
+        const std::size_t from = next_room.fetch_add(1, std::memory_order_relaxed);
+        Worker* best = workers[from % n].get();
+        for (std::size_t i = 1; i < n; ++i) {
+            Worker* w = workers[(from + i) % n].get();
+            if (w->rooms_open.load(std::memory_order_relaxed) < best->rooms_open.load(std::memory_order_relaxed))
+                best = w;
+        }
+        return *best;
+    }
+    std::atomic<std::size_t> next_room{0};
 
     // Strangers wait on one thread at a time, so that the first two who ask are paired whichever
     // threads they came in on: while one waits there, or one is on its way there, every newcomer
-    // goes to that thread; with none, the newcomer waits on its own. Under `m`.
+    // goes to that thread; with none, the newcomer waits on the one with the fewest rooms.
+    // Under `m`.
     std::optional<std::size_t> anyone_at;
     std::size_t anyone_on_way = 0;
-    // The thread a newcomer asking for anyone goes to, from `own`; it is on its way until
-    // stranger_arrived.
-    Worker& worker_for_anyone(Worker& own) {
+    // The thread a newcomer asking for anyone goes to; it is on its way until stranger_arrived.
+    Worker& worker_for_anyone() {
+        Worker& fewest = least_rooms();
         const std::lock_guard lock(m);
-        if (!anyone_at) anyone_at = own.index;
+        if (!anyone_at) anyone_at = fewest.index;
         ++anyone_on_way;
         return *workers[*anyone_at];
     }
@@ -706,10 +722,12 @@ private:
     }
 
     // The thread an upgrade's room is on: a joiner's is the one its room's name leads to, a
-    // stranger's the one strangers wait on; a new room is made on the thread the connection is on.
+    // stranger's the one strangers wait on, a new room's the one with the fewest rooms; what the
+    // relay refuses is refused where it came in.
     Worker& worker_for(const Ask& ask) {
         if (ask.kind == Ask::Kind::join) return *s_->workers[thread_of_room(ask.room, s_->workers.size())];
-        if (ask.kind == Ask::Kind::anyone) return s_->worker_for_anyone(w_);
+        if (ask.kind == Ask::Kind::anyone) return s_->worker_for_anyone();
+        if (ask.kind == Ask::Kind::new_room) return s_->least_rooms();
         return w_;
     }
 
