@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
         if (const auto m = server.metrics_endpoint())
             std::cout << "zorvane-relay: metrics on http://" << relay::url_host(m->address().to_string()) << ":"
                       << m->port() << "/metrics" << std::endl;
-        io.run();
+        server.run();
     } catch (const boost::system::system_error& e) {
         std::cerr << "zorvane-relay: cannot listen on " << options.bind << " port " << options.port << ": "
                   << e.code().message() << "\n";

@@ -101,6 +101,14 @@ struct Worker {
     std::atomic<std::size_t> rooms_open{0}, rooms_waiting{0}, in_rooms{0}, for_anyone{0};
     void note_rooms();
     void tick();
+
+    // Writes wait until the handlers ready at once have run: the messages one reader's rounds
+    // bring for the same client in one read go out in one write, and a relay behind on its
+    // clients catches up with fewer system calls instead of more.
+    std::vector<std::shared_ptr<WsSession>> to_flush;
+    void flush();
+    // Runs this thread's io_context until it stops, flushing after each batch of handlers.
+    void run();
 };
 
 struct Server::State : std::enable_shared_from_this<Server::State> {
@@ -405,7 +413,10 @@ public:
         queue_.push_back({data, text});
         queued_ += data->size();
         s_->queue_high_water(queued_);
-        if (accepted_ && !writing_) write_next();
+        if (accepted_ && !writing_ && !flush_due_) {
+            flush_due_ = true;
+            w_.to_flush.push_back(shared_from_this());
+        }
     }
 
     void end(Ending e) {
@@ -427,7 +438,8 @@ public:
             queued_ -= queue_.back().first->size();
             queue_.pop_back();
         }
-        if (accepted_ && !writing_) close();
+        // What is queued goes first, then the close (write_next closes once the queue is empty).
+        if (accepted_ && !writing_) write_next();
     }
 
     // Gives up at once (the relay stops, or a closing outlived its bound).
@@ -535,6 +547,13 @@ private:
     std::string early_;
     std::optional<Ending> ending_;
     bool close_sent_ = false;
+    bool flush_due_ = false;  // on its thread's list of writes to flush
+
+public:
+    void flush() {
+        flush_due_ = false;
+        if (accepted_ && !writing_) write_next();
+    }
 };
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
@@ -812,6 +831,22 @@ void Worker::carry_out(std::vector<Action> actions, const std::shared_ptr<const 
     note_rooms();
 }
 
+void Worker::flush() {
+    std::vector<std::shared_ptr<WsSession>> due;
+    due.swap(to_flush);
+    for (const auto& session : due) session->flush();
+}
+
+void Worker::run() {
+    // A bounded batch: under a steady stream of events the writes still go out.
+    constexpr int batch = 256;
+    while (io.run_one() > 0) {
+        for (int i = 0; i < batch && io.poll_one() > 0; ++i) {
+        }
+        flush();
+    }
+}
+
 void Worker::tick() {
     ticker->expires_after(std::chrono::seconds(1));
     ticker->async_wait([this, self = s.shared_from_this()](error_code ec) {
@@ -999,9 +1034,9 @@ Server::Server(asio::io_context& io, const Options& options, std::optional<Site>
     state_->accept();
     state_->tick();
     for (const auto& w : state_->workers) w->tick();
-    for (const auto& c : contexts_) {
-        guards_.emplace_back(c->get_executor());
-        threads_.emplace_back([&context = *c] { context.run(); });
+    for (std::size_t i = 1; i < threads; ++i) {
+        guards_.emplace_back(contexts_[i - 1]->get_executor());
+        threads_.emplace_back([&w = *state_->workers[i]] { w.run(); });
     }
 }
 
@@ -1025,6 +1060,8 @@ Server::~Server() {
     state_.reset();
     contexts_.clear();
 }
+
+void Server::run() { state_->workers.front()->run(); }
 
 tcp::endpoint Server::endpoint() const { return state_->acceptor.local_endpoint(); }
 

@@ -28,6 +28,8 @@ public:
     // the server, after `io` has stopped.
     Server(boost::asio::io_context& io, const Options& options, std::optional<Site> site);
     ~Server();
+    // Runs `io` (the first thread's share) on the caller's thread until it stops.
+    void run();
     boost::asio::ip::tcp::endpoint endpoint() const;
     std::optional<boost::asio::ip::tcp::endpoint> metrics_endpoint() const;
 

@@ -104,9 +104,20 @@ TEST(Relay, PairsTwoAndPassesTheirBytesBothWaysUnchanged) {
         EXPECT_EQ(at_second.data, a) << size;
         EXPECT_EQ(at_first.data, b) << size;
     }
-    // Many in a row arrive whole and in order.
-    for (int i = 0; i < 200; ++i) ASSERT_TRUE(p.first.send("round " + std::to_string(i)));
-    for (int i = 0; i < 200; ++i) ASSERT_EQ(p.second->read().data, "round " + std::to_string(i));
+    // Many in a row arrive whole and in order, as one byte stream: messages that wait one behind
+    // another may come joined, never split nor reordered.
+    std::string sent;
+    for (int i = 0; i < 200; ++i) {
+        sent += "round " + std::to_string(i) + ";";
+        ASSERT_TRUE(p.first.send("round " + std::to_string(i) + ";"));
+    }
+    std::string got;
+    while (got.size() < sent.size()) {
+        const Received r = p.second->read();
+        ASSERT_EQ(r.kind, K::binary) << describe(r) << " after " << got.size() << " bytes";
+        got += r.data;
+    }
+    EXPECT_EQ(got, sent);
 }
 
 TEST(Relay, RefusesAThirdJoinerAnUnknownRoomAndAnUnclearAsk) {
