@@ -8,7 +8,8 @@
 # "250 500 750 1000", and ROOMS_FOUR, default "1000 2000 3000 4000"), SECONDS_EACH long (default
 # 10): the share of one core the relay used (400% is all of four), its memory per room (resident
 # size with the rooms, less without, per room), the time of a round from one client to the other
-# (median and 99th percentile), and the share of a core the clients used.
+# (median and 99th percentile), and the share of a core the clients used. DIRECT=1 adds the same
+# pairs connected straight to each other. RELAYS (default "zorvane node") picks the relays.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -53,6 +54,13 @@ printf '%-6s %-8s %-6s %-9s %-9s %-10s %-10s %-9s %-s\n' cores relay rooms relay
 for cores in 1 4; do
   if [ "$cores" = 1 ]; then at="$one_core"; counts="${ROOMS_ONE:-250 500 750 1000}"; else at="$four_cores"; counts="${ROOMS_FOUR:-1000 2000 3000 4000}"; fi
   for rooms in $counts; do
+    if [ "${DIRECT:-0}" = 1 ]; then
+      # The same pairs connected straight to each other, for the relay's own share of a round.
+      taskset -c "$load_cores" "$build/bench/relay_load" --direct --rooms "$rooms" --seconds "$seconds" \
+          --threads "$load_threads" > "$work/direct.out" || true
+      printf '%-6s %-8s %-6s %-9s %-9s %-10s %-10s %-9s %-s\n' "-" direct "$rooms" - - \
+          "$(field "$work/direct.out" p50_us)" "$(field "$work/direct.out" p99_us)" - ""
+    fi
     for kind in $relays; do
       start_relay "$kind" "$at" "$cores"
       sleep 0.3
