@@ -88,6 +88,9 @@ struct Worker {
     Rooms rooms;
     // Gone before the io_context it is on, when the server ends (the state may outlive it).
     std::optional<asio::steady_timer> ticker;
+    // Every connection's silence, looked at a few times a second.
+    std::optional<asio::steady_timer> watcher;
+    void watch();
     std::unordered_map<Connection, std::weak_ptr<WsSession>> sockets;
     Connection next_id = 1;
 
@@ -278,7 +281,8 @@ Worker::Worker(Server::State& state, asio::io_context& context, std::size_t i)
                 return room_name_for_thread(shard, i, n);
             },
             state.quota),
-      ticker(std::in_place, context) {
+      ticker(std::in_place, context),
+      watcher(std::in_place, context) {
     rooms.on_end([this](const RoomEnded& r) {
         const std::string line = room_line(r, s.options.log_names);
         const std::lock_guard lock(s.m);
@@ -382,9 +386,12 @@ public:
         if (!ending_) loose_.release();
         websocket::stream_base::timeout t;
         t.handshake_timeout = std::chrono::milliseconds(s_->bounds.handshake);
-        t.idle_timeout = std::chrono::milliseconds(s_->bounds.silence);
-        t.keep_alive_pings = true;
+        // Silence is this thread's to watch (Worker::watch): Beast's own idle timeout re-arms a
+        // timer with every message read, a cancelled wait and a new one each round.
+        t.idle_timeout = websocket::stream_base::none();
+        t.keep_alive_pings = false;
         ws_.set_option(t);
+        ws_.control_callback([this](websocket::frame_type, beast::string_view) { heard(); });
         // The size is checked as a message grows, so that one too large is answered with its
         // own reason; Beast's limit would end it with a code of its own.
         ws_.read_message_max(0);
@@ -453,6 +460,7 @@ private:
     void on_accept(error_code ec) {
         if (ec) return gone();
         accepted_ = true;
+        heard();
         write_next();
         read();
     }
@@ -470,6 +478,7 @@ private:
 
     void on_read(error_code ec) {
         if (ec) return gone();
+        heard();
         const std::size_t size = in_.size();
         if (ending_) {
             // Closing: what still comes is read only to reach the other side's close.
@@ -548,8 +557,27 @@ private:
     std::optional<Ending> ending_;
     bool close_sent_ = false;
     bool flush_due_ = false;  // on its thread's list of writes to flush
+    Millis heard_ = 0;        // its last word: a frame of any kind
+    bool pinged_ = false;     // since then
+
+    void heard() {
+        heard_ = now_ms();
+        pinged_ = false;
+    }
 
 public:
+    // A client that sends nothing for half the silence bound is pinged; one that sends nothing
+    // (not even the pong) for the whole bound is dropped, and its other player told.
+    void watch(Millis now) {
+        if (!accepted_ || ending_) return;
+        const Millis silent = now - heard_;
+        if (silent >= s_->bounds.silence) return drop();
+        if (silent >= s_->bounds.silence / 2 && !pinged_) {
+            pinged_ = true;
+            ws_.async_ping({}, [self = shared_from_this()](error_code) {});
+        }
+    }
+
     void flush() {
         flush_due_ = false;
         if (accepted_ && !writing_) write_next();
@@ -847,6 +875,17 @@ void Worker::run() {
     }
 }
 
+void Worker::watch() {
+    watcher->expires_after(std::chrono::milliseconds(std::max<Millis>(s.bounds.silence / 16, 10)));
+    watcher->async_wait([this, self = s.shared_from_this()](error_code ec) {
+        if (ec || s.stopped) return;
+        const Millis now = now_ms();
+        for (const auto& [id, weak] : sockets)
+            if (const auto session = weak.lock()) session->watch(now);
+        watch();
+    });
+}
+
 void Worker::tick() {
     ticker->expires_after(std::chrono::seconds(1));
     ticker->async_wait([this, self = s.shared_from_this()](error_code ec) {
@@ -1033,7 +1072,10 @@ Server::Server(asio::io_context& io, const Options& options, std::optional<Site>
     }
     state_->accept();
     state_->tick();
-    for (const auto& w : state_->workers) w->tick();
+    for (const auto& w : state_->workers) {
+        w->tick();
+        w->watch();
+    }
     for (std::size_t i = 1; i < threads; ++i) {
         guards_.emplace_back(contexts_[i - 1]->get_executor());
         threads_.emplace_back([&w = *state_->workers[i]] { w.run(); });
@@ -1052,6 +1094,7 @@ Server::~Server() {
     state_->ticker.cancel();
     for (const auto& w : state_->workers) {
         w->ticker.reset();
+        w->watcher.reset();
         for (auto& [id, weak] : w->sockets)
             if (auto s = weak.lock()) s->drop();
     }
