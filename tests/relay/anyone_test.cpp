@@ -28,6 +28,7 @@ std::string show(const std::vector<Action>& actions) {
         case Action::Kind::text: s += std::to_string(a.to) + " <- \"" + a.text + "\""; break;
         case Action::Kind::forward: s += std::to_string(a.from) + " -> " + std::to_string(a.to); break;
         case Action::Kind::end: s += std::to_string(a.to) + " ends " + std::to_string(static_cast<int>(a.ending)); break;
+        case Action::Kind::feed: s += std::to_string(a.to) + " fed"; break;
         }
     }
     return s;
