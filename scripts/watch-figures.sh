@@ -50,7 +50,7 @@ folder "$work/a1"; folder "$work/a2"
 player "$work/a1" "http://127.0.0.1:$port/" '@6 down Space\n@7 up Space\n#1702 down S\n#1703 up S\n#1782 down LShift\n#1783 up LShift\n#1783 down S\n#1784 up S\n#1863 down LShift\n#1864 up LShift\n' --shots shots
 a1=${pids[-1]}
 link=$(link_of "$work/a1")
-player "$work/a2" "$link" '#100 down Up\n#101 up Up\n#300 down Right\n#330 up Right\n'
+player "$work/a2" "$link" '#100 down Up\n#101 up Up\n#300 down Right\n#330 up Right\n#600 down Up\n#601 up Up\n#900 down Right\n#910 up Right\n'
 wait "$a1" || true
 sleep 1.5
 copies=$(ls "$work/a1/shots" | wc -l)

@@ -30,6 +30,8 @@ const char* const usage =
     "                              and a wait for a stranger that nobody answered\n"
     "  --watch-bytes N             what a room keeps of its match for spectators to catch up (33554432,\n"
     "                              about 1.5 hours of a match); past it nobody more watches (4014)\n"
+    "  --watch-bytes-in-all N      ... by all rooms at once (2147483648); a room whose match grows past\n"
+    "                              it can no longer be watched either\n"
     "  --max-watchers N            spectators of one room at once (16; 4012 past it)\n"
     "  --max-watchers-in-all N     spectators of all rooms at once (4096; 4013 past it)\n"
     "  --max-loose N               connections not in a room (page requests, upgrades, closings) (512)\n"
@@ -99,7 +101,7 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
         bool takes_value = a == "--site" || a == "--port" || a == "--bind" || a == "--max-rooms" || a == "--idle" ||
                            a == "--waiting" || a == "--shard" || a == "--max-loose-per-prefix" || a == "--bound" ||
                            a == "--trusted-proxy" || a == "--forwarded-header" || a == "--allow-origin" ||
-                           a == "--metrics" || a == "--threads" || a == "--watch-bytes";
+                           a == "--metrics" || a == "--threads" || a == "--watch-bytes" || a == "--watch-bytes-in-all";
         for (const auto& [name, field] : counts) takes_value = takes_value || a == name;
         if (!takes_value) {
             error = "unknown option \"" + a + "\" (see --help)";
@@ -126,10 +128,10 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
             if (!whole(v, 1, max_threads, n))
                 return error = "--threads takes a number from 1 to 256, not \"" + v + "\"", false;
             o.threads = n;
-        } else if (a == "--watch-bytes") {
-            if (!whole(v, 1024, std::uint64_t{1} << 36, n))
-                return error = "--watch-bytes takes a number of bytes from 1024 to 68719476736, not \"" + v + "\"", false;
-            o.limits.watch_bytes = n;
+        } else if (a == "--watch-bytes" || a == "--watch-bytes-in-all") {
+            if (!whole(v, 1024, std::uint64_t{1} << 40, n))
+                return error = a + " takes a number of bytes from 1024 to 1099511627776, not \"" + v + "\"", false;
+            (a == "--watch-bytes" ? o.limits.watch_bytes : o.limits.watch_bytes_in_all) = n;
         } else if (a == "--max-loose-per-prefix") {
             if (!whole(v, 1, 1'000'000, n))
                 return error = a + " takes a number from 1 to 1000000, not \"" + v + "\"", false;

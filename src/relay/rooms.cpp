@@ -153,7 +153,9 @@ std::vector<Action> Rooms::message(Connection c, bool is_text, std::size_t size,
 
 void Rooms::keep(Room& room, int player, std::size_t size, std::string_view bytes, std::vector<Action>& out) {
     if (!room.kept) return;
-    if (room.kept->size() + watch_record_head + size > limits_.watch_bytes) {
+    const std::size_t record = watch_record_head + size;
+    if (room.kept->size() + record > limits_.watch_bytes ||
+        quota_->kept_bytes.load(std::memory_order_relaxed) + record > limits_.watch_bytes_in_all) {
         // Past its bound the match is no longer kept: whoever watches from its start could not
         // be given it, and those watching now are told why they stop.
         room.kept.reset();

@@ -38,6 +38,9 @@ struct Limits {
     // What a room keeps for its spectators: a match takes about 0.35 MB a minute (README.md),
     // so this holds one of well over an hour; past it the match can no longer be watched.
     std::size_t watch_bytes = 32u << 20;
+    // What all rooms of the relay keep at once (RoomQuota's count): a relay full of long matches
+    // stays within a machine's memory, the rooms whose matches grow past it no longer watchable.
+    std::size_t watch_bytes_in_all = std::size_t{2} << 30;
     // Spectators of one room, and of all rooms (this relay's RoomQuota), at once.
     std::size_t max_watchers = 16;
     std::size_t max_watchers_in_all = 4096;

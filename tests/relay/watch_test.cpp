@@ -115,6 +115,16 @@ TEST(Watch, AMatchPastTheKeptBoundCanNoLongerBeWatchedAndItsPlayersGoOn) {
               "1 -> 2; 7 ends 4014; 1 <- \"watching 0\"; 2 <- \"watching 0\"");
     EXPECT_EQ(show(f.rooms.opened(8, "c", watch("r1"), 4)), "8 ends 4014");
     EXPECT_EQ(show(f.rooms.message(2, false, 40, 5)), "2 -> 1");
+    // The bound of all rooms together: the room that would pass it is let go, another keeps on.
+    Limits all;
+    all.watch_bytes_in_all = 200;
+    const auto quota = std::make_shared<RoomQuota>(all.max_rooms, all.rooms_per, all.max_watchers_in_all);
+    Paired a(all, quota), b(all, quota);
+    b.rooms.opened(7, "c", watch("r1"), 1);
+    EXPECT_EQ(show(a.rooms.message(1, false, 150, 2)), "1 -> 2");
+    EXPECT_EQ(show(b.rooms.message(1, false, 60, 2)), "1 -> 2; 7 ends 4014; 1 <- \"watching 0\"; 2 <- \"watching 0\"");
+    EXPECT_EQ(show(a.rooms.message(1, false, 30, 3)), "1 -> 2");
+    EXPECT_EQ(quota->kept_bytes.load(), 190u);
 }
 
 TEST(Watch, ARoomThatEndsTellsItsSpectatorsTheMatchIsOver) {
