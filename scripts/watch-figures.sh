@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Prints the spectators' figures of the README, from the ci build on the loopback interface:
 #  1. what a match keeps for its spectators a minute: a headless match through the relay (the
-#     spectator test's, ending near copy 1,870), its bytes passed per copy, and the five bytes of
-#     each message's record, times 4,200 copies (a minute at 70 a second);
+#     spectator test's, ending near copy 1,870), its bytes passed per copy less the files, and the
+#     five bytes of each message's record (a round each way a copy), times 4,200 copies (a minute
+#     at 70 a second);
 #  2. a spectator's catch-up time per minute of match: two headless players racing through a match
 #     nobody ends, and farm-bench timing a headless spectator that plays the first N copies from
 #     the relay's keeping (--until #N) for N = 4,200 and 42,000 (one and ten minutes);
@@ -56,9 +57,10 @@ sleep 1.5
 copies=$(ls "$work/a1/shots" | wc -l)
 passed=$(sed -n 's/.*, \([0-9]*\) bytes passed.*/\1/p' "$work/relay.err" | head -1)
 stop_relay
-awk -v b="$passed" -v c="$copies" 'BEGIN {
-  per = b / c; kept = per + 2 * 5
-  printf "a match: %d copies, %d bytes passed: %.1f bytes a copy, %.1f kept with the records; %.0f KB a minute kept (4200 copies)\n", c, b, per, kept, kept * 4200 / 1000 }'
+files=$(cat "$run/title.raw" "$run/cube.raw" "$build/defaults/zorvane.kbd" | wc -c)
+awk -v b="$passed" -v c="$copies" -v f="$files" 'BEGIN {
+  per = (b - f) / c; kept = per + 2 * 5
+  printf "a match: %d copies, %d bytes passed, %d of them the files: %.1f bytes a copy, %.1f kept with the records; %.0f KB a minute kept (4200 copies)\n", c, b, f, per, kept, kept * 4200 / 1000 }'
 
 # 2. Catch-up time.
 start_relay --watch-bytes 1073741824
