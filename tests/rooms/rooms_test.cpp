@@ -437,6 +437,11 @@ TEST(RoomOptions, RoomGoesWithNeitherHostNorJoinAndTheDelayIsTheFirstPlayers) {
         {{"--room", "http://127.0.0.1:9/?room=abc", "--delay", "5"}, "zorvane: --delay is the first player's to choose: it needs a link that names no room\n"},
         {{"--room", "ftp://x/"}, "zorvane: --room takes a link http[s]://HOST[:PORT]/ or http[s]://HOST[:PORT]/?room=NAME, not \"ftp://x/\"\n"},
         {{"--room", "http://127.0.0.1:9/?room=No%20Such"}, "zorvane: the link's room \"No%20Such\" is no room a relay makes\n"},
+        {{"--room", "http://127.0.0.1:9/?watch=abc", "--delay", "5"}, "zorvane: --delay is the first player's to choose, not a spectator's\n"},
+        {{"--room", "http://127.0.0.1:9/?watch=abc", "--anyone"},
+         "zorvane: --anyone takes the relay's address, a link that names no room, not \"http://127.0.0.1:9/?watch=abc\"\n"},
+        {{"--room", "http://127.0.0.1:9/?room=abc&watch=abc"},
+         "zorvane: a link names a room to join or to watch, not both: \"http://127.0.0.1:9/?room=abc&watch=abc\"\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv = {zorvane(), "--headless"};
