@@ -69,7 +69,7 @@ std::vector<Action> Rooms::make_room(Connection c, const std::vector<PrefixKey>&
     return {text(c, anyone ? "waiting" : "room " + name)};
 }
 
-std::vector<Action> Rooms::pair(const std::string& name, Connection c, Millis now) {
+std::vector<Action> Rooms::pair(std::string name, Connection c, Millis now) {
     Room& room = rooms_.at(name);
     // The seat names the room by the map's own key: `name` may be the queue's entry erased here.
     const std::string& key = rooms_.find(name)->first;

@@ -108,7 +108,8 @@ private:
     };
 
     std::vector<Action> make_room(Connection c, const std::vector<PrefixKey>& keys, bool anyone, Millis now);
-    std::vector<Action> pair(const std::string& name, Connection c, Millis now);
+    // `name` is a copy: the queue's own, which it may be, goes as the room leaves the queue.
+    std::vector<Action> pair(std::string name, Connection c, Millis now);
     void close_room(const std::string& name, Connection cause, Ending cause_ending, Ending other_ending,
                     std::vector<Action>& out, Millis now = -1);
 

@@ -13,6 +13,7 @@ TEST(Metrics, TheTextParsesAndSaysEachCount) {
     Metrics m;
     m.rooms_waiting = 3;
     m.rooms_paired = 2;
+    m.waiting_for_anyone = 1;
     m.connections_loose = 7;
     m.connections_in_rooms = 7;
     m.closes[4004] = 11;
@@ -31,6 +32,8 @@ TEST(Metrics, TheTextParsesAndSaysEachCount) {
         {"zorvane_relay_closes_total{code=\"4004\"}", 11},
         {"zorvane_relay_closes_total{code=\"4009\"}", 1},
         {"zorvane_relay_closes_total{code=\"4001\"}", 0},
+        {"zorvane_relay_closes_total{code=\"4010\"}", 0},
+        {"zorvane_relay_waiting_for_anyone", 1},
         {"zorvane_relay_refused_total{reason=\"origin\"}", 5},
         {"zorvane_relay_refused_total{reason=\"pool_full\"}", 0},
         {"zorvane_relay_passed_bytes_total", 1234567890123.0},
@@ -40,6 +43,7 @@ TEST(Metrics, TheTextParsesAndSaysEachCount) {
     for (const auto& [series, value] : expected) EXPECT_EQ(t.value(series), value) << series;
     EXPECT_EQ(t.types.at("zorvane_relay_closes_total"), "counter");
     EXPECT_EQ(t.types.at("zorvane_relay_rooms"), "gauge");
+    EXPECT_EQ(t.types.at("zorvane_relay_waiting_for_anyone"), "gauge");
     // The checker itself turns away what a scraper would.
     for (const char* bad : {"zorvane_x 1\n", "# HELP a b\n# TYPE a gauge\na{x=y} 1\n", "# HELP a b\n# TYPE a gauge\na one\n",
                             "# HELP a b\n# TYPE a gauge\na 1"})

@@ -2,10 +2,11 @@
 // cases and the measuring scripts alike.
 import { spawn } from 'node:child_process';
 
-// `program`: the relay's path; `site`: the folder it serves. Gives the process and the site's
-// address once the relay says where it listens (within 10 s, or the promise fails).
-export function startRelay(program, site) {
-  const relay = spawn(program, ['--site', site, '--bind', '127.0.0.1', '--port', '0'],
+// `program`: the relay's path; `site`: the folder it serves; `more`: options of the case's own.
+// Gives the process and the site's address once the relay says where it listens (within 10 s,
+// or the promise fails).
+export function startRelay(program, site, more = []) {
+  const relay = spawn(program, ['--site', site, '--bind', '127.0.0.1', '--port', '0', ...more],
     { stdio: ['ignore', 'pipe', 'pipe'] });
   return new Promise((found, failed) => {
     let out = '';

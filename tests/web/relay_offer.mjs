@@ -35,9 +35,11 @@ export const cases = [
     const seen = await page.evaluate(() => ({
       relay: window.zorvane.room.relay,
       button: document.getElementById('online').getClientRects().length > 0,
+      anyone: document.getElementById('anyone').getClientRects().length > 0,
       note: document.getElementById('room-relay-trip').textContent,
     }));
     check(seen.relay === relay && seen.button === relay, `the page found a relay ${seen.relay} and shows the button ${seen.button}`);
+    check(seen.anyone === relay, `Play anyone online shown ${seen.anyone} where the relay is ${relay}`);
     if (relay) {
       await waitForState(page, 'the round trip', () => window.zorvane.room.relayRoundTrip > 0, 20000);
       const note = await page.textContent('#room-relay-trip');

@@ -16,14 +16,14 @@ function check(condition, message) {
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 // The relay, stopped when the case ends, whatever happened.
-async function startRelay(env) {
-  const relay = await startRelayAt(path.join(env.nativeDir, 'zorvane-relay'), env.site);
+export async function startRelay(env, more = []) {
+  const relay = await startRelayAt(path.join(env.nativeDir, 'zorvane-relay'), env.site, more);
   env.cleanup(() => relay.process.kill('SIGKILL'));
   return relay;
 }
 
 // A desktop game, headless, in its own data folder; its standard error as it comes.
-function startDesktop(env, name, args) {
+export function startDesktop(env, name, args) {
   const dir = mkdtempSync(path.join(env.workDir, `${name}-`));
   for (const file of ['title.raw', 'cube.raw', 'zorvane.kbd']) copyFileSync(path.join(env.nativeDir, file), path.join(dir, file));
   const game = spawn(path.join(env.nativeDir, 'zorvane'), ['--headless', '--data-dir', '.', ...args],
@@ -35,7 +35,7 @@ function startDesktop(env, name, args) {
   return run;
 }
 
-async function until(what, test, ms) {
+export async function until(what, test, ms) {
   const end = Date.now() + ms;
   while (!test()) {
     if (Date.now() > end) throw new Error(`no ${what} within ${ms / 1000} s`);
@@ -44,7 +44,7 @@ async function until(what, test, ms) {
 }
 
 // A page of a context of its own, on the relay's site.
-async function openPage(env, url) {
+export async function openPage(env, url) {
   const page = await env.newContextPage();
   await page.goto(url);
   return page;
@@ -64,20 +64,20 @@ async function makeRoom(page) {
   return shown.link;
 }
 
-const atTitle = () => window.zorvane.room.player !== 0 && window.zorvane.copies >= 1;
+export const atTitle = () => window.zorvane.room.player !== 0 && window.zorvane.copies >= 1;
 
-async function tap(page, code, hold = 100) {
+export async function tap(page, code, hold = 100) {
   await page.keyboard.down(code);
   await page.waitForTimeout(hold);
   await page.keyboard.up(code);
 }
 
-const room = (page) => page.evaluate(() => ({ ...window.zorvane.room, copies: window.zorvane.copies,
+export const room = (page) => page.evaluate(() => ({ ...window.zorvane.room, copies: window.zorvane.copies,
   ended: window.zorvane.ended, status: window.zorvane.status, stderr: document.getElementById('stderr').textContent }));
 
 // A match played by hands on two keyboards: player 1 starts it, charges and fires; player 2
 // steers with its own keys (player 1's, taken as its seat's); player 1 ends the match and quits.
-async function playByHand(first, second) {
+export async function playByHand(first, second) {
   await tap(first, 'Space');
   await first.waitForTimeout(300);
   await tap(first, 'KeyS');

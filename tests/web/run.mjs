@@ -9,6 +9,7 @@ import { parseArgs } from 'node:util';
 
 import { launchBrowser } from './browser.mjs';
 import { checkNativeFolder } from './native.mjs';
+import { cases as anyone } from './anyone.mjs';
 import { cases as computer } from './computer.mjs';
 import { cases as crafted } from './crafted_links.mjs';
 import { cases as hostile } from './hostile_relays.mjs';
@@ -45,7 +46,7 @@ try {
   usage(error.message);
 }
 
-const chosen = [...sameFrames, ...realKeys, ...launcherCases, ...levels, ...touchCases, ...crafted, ...computer, ...relayOffer, ...rooms, ...hostile].filter((c) => !options.only || c.name.includes(options.only));
+const chosen = [...sameFrames, ...realKeys, ...launcherCases, ...levels, ...touchCases, ...crafted, ...computer, ...relayOffer, ...rooms, ...anyone, ...hostile].filter((c) => !options.only || c.name.includes(options.only));
 if (chosen.length === 0) usage(`no case matches "${options.only}"`);
 
 const workDir = mkdtempSync(path.join(os.tmpdir(), 'zorvane-web-'));

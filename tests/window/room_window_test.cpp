@@ -170,4 +170,34 @@ TEST_F(RoomWindows, TheRelayGoneMidMatchIsSaidInTheWindowBeforeItCloses) {
     EXPECT_NE(second.err().find(line), std::string::npos) << second.err();
 }
 
+// A window that waits for anyone says so, with no link; the next to ask, a headless machine here,
+// is its stranger, and the window plays player 1.
+TEST_F(RoomWindows, AWindowWaitingForAnyonePlaysTheNextToAsk) {
+    xvfb::Windowed first(display, {zorvane(), "--room", relay_link(), "--anyone"}, first_dir.path);
+    ASSERT_TRUE(first.focus("zorvane - waiting for anyone")) << first.err();
+    const std::vector<std::string> rows = rows_once(first, "  Closing this window stops the wait.", 10);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "  zorvane waits for anyone to play through the relay."), rows.end())
+        << xvfb::joined(rows);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "  The first other player to ask plays you."), rows.end())
+        << xvfb::joined(rows);
+    EXPECT_EQ(first.err().find("room="), std::string::npos) << first.err();
+
+    work.write("second.txt", "@6 down Space\n@7 up Space\n");
+    support::Process second({zorvane(), "--headless", "--room", relay_link(), "--anyone", "--input",
+                             (work / "second.txt").string()},
+                            second_dir.path, work / "second.out", work / "second.err", {{"TMPDIR", (work / "tmp").string()}});
+    ASSERT_NE(second.err_once("plays player 2", 10).find("plays player 2"), std::string::npos) << second.err();
+    std::string own_title;
+    const std::string window = std::to_string(first.window_id());
+    for (int i = 0; i < 100 && own_title != "Zorvane - player 1\n"; ++i, pause_ms(50))
+        own_title = display.run("xdotool getwindowname " + window);
+    ASSERT_EQ(own_title, "Zorvane - player 1\n") << first.err();
+    pause_ms(1000);  // into the match
+    ASSERT_TRUE(second.running()) << second.err();
+    ASSERT_TRUE(xvfb::close_window(display.name(), first.window_id()));
+    first.wait(10);
+    EXPECT_EQ(second.wait(10), 2) << second.err();
+    EXPECT_NE(second.err().find("the other player left"), std::string::npos) << second.err();
+}
+
 }  // namespace
