@@ -19,6 +19,8 @@ case "${1:-}" in
   play) packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev libboost1.81-dev
                   libssl-dev) ;;
   web) packages=(cmake ninja-build emscripten binaryen node-acorn nodejs chromium) ;;
+  # The relay's benchmark peer, a Node.js relay on `ws` from npm (scripts/relay-figures.sh).
+  node) packages=(nodejs) ;;
   *) packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev libboost1.81-dev
                libssl-dev openssl haproxy
                googletest libgtest-dev libbenchmark-dev xvfb xdotool libgl1-mesa-dri xfonts-base
@@ -30,7 +32,7 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 # Some Node.js packages bring npm with them; Debian's own comes apart.
-if [ "${1:-}" = web ] && ! command -v npm >/dev/null; then
+if { [ "${1:-}" = web ] || [ "${1:-}" = node ]; } && ! command -v npm >/dev/null; then
   missing+=(npm)
 fi
 if [ ${#missing[@]} -eq 0 ]; then

@@ -1,6 +1,7 @@
 // zorvane-relay: the site and the rooms on one port, until SIGINT or SIGTERM.
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <algorithm>
 #include <boost/system/system_error.hpp>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "relay/address.h"
 #include "relay/relay_options.h"
+#include "relay/room_threads.h"
 #include "relay/server.h"
 #include "relay/site.h"
 
@@ -51,6 +53,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // As many threads as the cores it may run on, unless told: rooms never span threads, so
+    // each core carries its own share of them.
+    if (options.threads == 0) options.threads = std::min(relay::usable_cores(), relay::max_threads);
+
     boost::asio::io_context io(1);
     try {
         relay::Server server(io, options, std::move(site));
@@ -63,7 +69,7 @@ int main(int argc, char** argv) {
         if (const auto m = server.metrics_endpoint())
             std::cout << "zorvane-relay: metrics on http://" << relay::url_host(m->address().to_string()) << ":"
                       << m->port() << "/metrics" << std::endl;
-        io.run();
+        server.run();
     } catch (const boost::system::system_error& e) {
         std::cerr << "zorvane-relay: cannot listen on " << options.bind << " port " << options.port << ": "
                   << e.code().message() << "\n";

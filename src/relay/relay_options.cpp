@@ -11,7 +11,7 @@ namespace relay {
 const char* const usage =
     "usage: zorvane-relay --site DIR [--port PORT] [--bind ADDR] [--max-rooms N] [--max-rooms-per-address N]\n"
     "                     [--idle SECONDS] [--waiting SECONDS] [--shard LABEL] [--trusted-proxy ADDR]...\n"
-    "                     [--allow-origin ORIGIN]... [--metrics [ADDR:]PORT] [OTHER BOUNDS]\n"
+    "                     [--allow-origin ORIGIN]... [--metrics [ADDR:]PORT] [--threads N] [OTHER BOUNDS]\n"
     "Serves the browser build's site from DIR and pairs two players in a room over WebSocket\n"
     "at /relay, passing the lockstep's messages between them; /relay?any pairs strangers in the\n"
     "order they ask, and a GET of /relay?any says how many wait.\n"
@@ -41,6 +41,7 @@ const char* const usage =
     "  --allow-origin ORIGIN       pages of ORIGIN (https://host[:port], or * for any) may open rooms too\n"
     "                              (more than once); by default only the relay's own pages and programs\n"
     "  --metrics [ADDR:]PORT       /metrics and /healthz on an address of their own (ADDR 127.0.0.1)\n"
+    "  --threads N                 threads, each with its rooms (1 to 256; the cores it may run on)\n"
     "  --log-names                 each room's line on stderr names the room and its maker's address\n"
     "  --help, --version\n";
 
@@ -92,7 +93,7 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
         bool takes_value = a == "--site" || a == "--port" || a == "--bind" || a == "--max-rooms" || a == "--idle" ||
                            a == "--waiting" || a == "--shard" || a == "--max-loose-per-prefix" || a == "--bound" ||
                            a == "--trusted-proxy" || a == "--forwarded-header" || a == "--allow-origin" ||
-                           a == "--metrics";
+                           a == "--metrics" || a == "--threads";
         for (const auto& [name, field] : counts) takes_value = takes_value || a == name;
         if (!takes_value) {
             error = "unknown option \"" + a + "\" (see --help)";
@@ -115,6 +116,10 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
             if (!whole(v, 1, 1'000'000, n))
                 return error = "--max-rooms takes a number from 1 to 1000000, not \"" + v + "\"", false;
             o.limits.max_rooms = n;
+        } else if (a == "--threads") {
+            if (!whole(v, 1, max_threads, n))
+                return error = "--threads takes a number from 1 to 256, not \"" + v + "\"", false;
+            o.threads = n;
         } else if (a == "--max-loose-per-prefix") {
             if (!whole(v, 1, 1'000'000, n))
                 return error = a + " takes a number from 1 to 1000000, not \"" + v + "\"", false;

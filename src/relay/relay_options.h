@@ -1,6 +1,7 @@
 // zorvane-relay's command line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +13,8 @@
 #include "relay/rooms.h"
 
 namespace relay {
+
+inline constexpr std::size_t max_threads = 256;
 
 struct Options {
     std::string site;
@@ -29,6 +32,9 @@ struct Options {
     // /metrics and /healthz on an address of their own; none unless asked for.
     std::optional<std::string> metrics_address;
     std::uint16_t metrics_port = 0;
+    // Threads, each with its own rooms and connections; 0 until the command line or the cores
+    // the process may run on say how many.
+    std::size_t threads = 0;
     bool log_names = false;  // the room's name and its maker's address in each room's line
     bool help = false, version = false;
 };

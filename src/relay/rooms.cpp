@@ -1,6 +1,7 @@
 #include "relay/rooms.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace relay {
@@ -12,9 +13,12 @@ Action text(Connection to, std::string t) { return Action{Action::Kind::text, to
 
 }  // namespace
 
-Rooms::Rooms(Limits limits, NameSource names) : limits_(limits), names_(std::move(names)) {}
+Rooms::Rooms(Limits limits, NameSource names, std::shared_ptr<RoomQuota> quota)
+    : limits_(limits),
+      names_(std::move(names)),
+      quota_(quota ? std::move(quota) : std::make_shared<RoomQuota>(limits.max_rooms, limits.rooms_per)) {}
 
-std::size_t Rooms::rooms_from(std::string_view key) const { return per_prefix_.count(key); }
+std::size_t Rooms::rooms_from(std::string_view key) const { return quota_->rooms_from(key); }
 
 std::vector<Action> Rooms::opened(Connection c, std::string_view address, const Ask& ask, Millis now) {
     return opened(c, std::vector<PrefixKey>{{std::string(address), Width::address}}, ask, now);
@@ -42,15 +46,17 @@ std::vector<Action> Rooms::opened(Connection c, const std::vector<PrefixKey>& ke
 }
 
 std::vector<Action> Rooms::make_room(Connection c, const std::vector<PrefixKey>& keys, bool anyone, Millis now) {
-    if (rooms_.size() >= limits_.max_rooms) return {end(c, Ending::relay_full)};
     // Waiting for a stranger makes a room, within the same bounds as making one by hand: one
     // address pairing its own waits makes its rooms no faster than with links.
-    if (per_prefix_.full(keys, limits_.rooms_per)) return {end(c, Ending::too_many_rooms_from_address)};
+    if (const std::optional<Ending> no = quota_->take(keys)) return {end(c, *no)};
     std::string name = names_();
     // Sixty random bits do not repeat among a relay's rooms in practice; a source that does
     // repeat must not put two players in someone else's room.
     for (int tries = 0; rooms_.count(name) && tries < 4; ++tries) name = names_();
-    if (rooms_.count(name)) return {end(c, Ending::relay_full)};
+    if (rooms_.count(name)) {
+        quota_->give_back(keys);
+        return {end(c, Ending::relay_full)};
+    }
     Room room{keys, c, 0, now, -1, now, 0};
     if (anyone) {
         room.anyone = true;
@@ -59,7 +65,6 @@ std::vector<Action> Rooms::make_room(Connection c, const std::vector<PrefixKey>&
     }
     rooms_.emplace(name, std::move(room));
     seats_.emplace(c, Seat{name});
-    per_prefix_.add(keys);
     // Who waits for a stranger learns nothing of the room but that it waits.
     return {text(c, anyone ? "waiting" : "room " + name)};
 }
@@ -145,7 +150,7 @@ void Rooms::close_room(const std::string& name, Connection cause, Ending cause_e
         seats_.erase(c);
         out.push_back(end(c, c == cause ? cause_ending : other_ending));
     }
-    per_prefix_.remove(room.creator);
+    quota_->give_back(room.creator);
     if (on_end_)
         on_end_(RoomEnded{name, room.creator.empty() ? std::string() : room.creator.front().key, room.made,
                           room.paired, now < 0 ? latest_ : now, cause_ending, room.bytes});

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 
 #include "relay/close_codes.h"
 #include "relay/prefix_counts.h"
+#include "relay/room_quota.h"
 #include "relay/upgrade_target.h"
 
 namespace relay {
@@ -60,7 +62,9 @@ class Rooms {
 public:
     using NameSource = std::function<std::string()>;
 
-    Rooms(Limits limits, NameSource names);
+    // `quota` bounds the rooms in all and per prefix; rooms on several threads share one. Without
+    // one these rooms have their own.
+    Rooms(Limits limits, NameSource names, std::shared_ptr<RoomQuota> quota = nullptr);
 
     // A WebSocket opened on the relay path with `ask`, from the client counted under `keys`
     // (prefix_keys: its address first, then the wider prefixes).
@@ -113,7 +117,7 @@ private:
     NameSource names_;
     std::map<std::string, Room, std::less<>> rooms_;
     std::unordered_map<Connection, Seat> seats_;
-    PrefixCounts per_prefix_;
+    std::shared_ptr<RoomQuota> quota_;
     // The rooms waiting for a stranger, oldest first: the next to ask is paired with the first.
     // Pairing the first two who ask keeps it to one at most; it is a queue so that an order of
     // arrival stays the rule whatever comes to hold one back.

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -10,7 +12,10 @@
 #include <cerrno>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <iostream>
+#include <mutex>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -18,6 +23,8 @@
 #include <vector>
 
 #include "relay/metrics.h"
+#include "relay/room_quota.h"
+#include "relay/room_threads.h"
 #include "relay/request_route.h"
 #include "relay/room_log.h"
 #include "relay/room_names.h"
@@ -58,6 +65,9 @@ IpAddress ip_of(const asio::ip::address& a) {
 // Asio hands on accept's errno as it is.
 bool out_of_descriptors(const error_code& ec) { return ec && (ec.value() == EMFILE || ec.value() == ENFILE); }
 
+// The most that goes out as one binary message: the size the clients send at most.
+constexpr std::size_t coalesce_bytes = 64 * 1024;
+
 // Connections on the metrics address at once: it is for one operator's scraper, and must stay
 // reachable while the main address is under attack.
 constexpr std::size_t metrics_connections = 16;
@@ -67,54 +77,22 @@ constexpr std::size_t metrics_connections = 16;
 class WsSession;
 class HttpSession;
 
-struct Server::State : std::enable_shared_from_this<Server::State> {
-    State(asio::io_context& io, const Options& o, std::optional<Site> s)
-        : io(io),
-          options(o),
-          site(std::move(s)),
-          bounds(o.bounds),
-          rooms(o.limits, [shard = o.shard] { return random_room_name(shard); }),
-          acceptor(io),
-          metrics_acceptor(io),
-          ticker(io) {
-        route_options.trusted_proxies = o.trusted_proxies;
-        route_options.forwarded_header = o.forwarded_header;
-        route_options.allowed_origins = o.allowed_origins;
-        rooms.on_end([this](const RoomEnded& r) { std::cerr << room_line(r, options.log_names) << std::endl; });
-    }
+// One thread's share: its io_context, its rooms and their connections. Everything here is touched
+// from its own thread only; what the threads share is in State, under its mutex or atomic.
+struct Worker {
+    Worker(Server::State& s, asio::io_context& io, std::size_t index);
 
+    Server::State& s;
     asio::io_context& io;
-    Options options;
-    std::optional<Site> site;
-    ConnectionBounds bounds;
-    RouteOptions route_options;
+    std::size_t index;
     Rooms rooms;
-    tcp::acceptor acceptor;
-    tcp::acceptor metrics_acceptor;
-    asio::steady_timer ticker;
-    bool stopped = false;
-    bool accept_paused = false;
-    bool metrics_paused = false;
-
+    // Gone before the io_context it is on, when the server ends (the state may outlive it).
+    std::optional<asio::steady_timer> ticker;
+    // Every connection's silence, looked at a few times a second.
+    std::optional<asio::steady_timer> watcher;
+    void watch();
     std::unordered_map<Connection, std::weak_ptr<WsSession>> sockets;
     Connection next_id = 1;
-    std::size_t loose = 0;  // connections not in a room
-    PrefixCounts loose_per;
-    std::size_t metrics_open = 0;
-    Metrics metrics;
-
-    // The connections on the main address that have not yet sent a whole request head: the
-    // ones closed to make room when there is none for a new connection.
-    struct Awaiting {
-        Millis since = 0;
-        bool spoke = false;
-        std::weak_ptr<HttpSession> session;
-    };
-    std::unordered_map<std::uint64_t, Awaiting> awaiting_heads;
-    std::uint64_t next_http = 1;
-    // Closes the connection connection_to_shed picks, counted as refused for `why`; false if
-    // there is none to close.
-    bool shed(std::string_view why);
 
     // Actions carried out in order; one that leads to more (a send that finds its reader too
     // slow) adds them at the end instead of running inside another.
@@ -122,27 +100,203 @@ struct Server::State : std::enable_shared_from_this<Server::State> {
     bool carrying_out = false;
     void carry_out(std::vector<Action> actions, const std::shared_ptr<const std::string>& payload = nullptr);
 
+    // What /metrics says of these rooms, as of this thread's latest event.
+    std::atomic<std::size_t> rooms_open{0}, rooms_waiting{0}, in_rooms{0}, for_anyone{0};
+    void note_rooms();
+    void tick();
+
+    // Writes wait until the handlers ready at once have run: the messages one reader's rounds
+    // bring for the same client in one read go out in one write, and a relay behind on its
+    // clients catches up with fewer system calls instead of more.
+    std::vector<std::shared_ptr<WsSession>> to_flush;
+    void flush();
+    // Runs this thread's io_context until it stops, flushing after each batch of handlers.
+    void run();
+};
+
+struct Server::State : std::enable_shared_from_this<Server::State> {
+    State(asio::io_context& io, const Options& o, std::optional<Site> s)
+        : io(io),
+          options(o),
+          site(std::move(s)),
+          bounds(o.bounds),
+          quota(std::make_shared<RoomQuota>(o.limits.max_rooms, o.limits.rooms_per)),
+          acceptor(io),
+          metrics_acceptor(io) {
+        route_options.trusted_proxies = o.trusted_proxies;
+        route_options.forwarded_header = o.forwarded_header;
+        route_options.allowed_origins = o.allowed_origins;
+    }
+
+    // The main thread's: the listeners, and worker 0.
+    asio::io_context& io;
+    const Options options;
+    const std::optional<Site> site;
+    const ConnectionBounds bounds;
+    RouteOptions route_options;
+    std::shared_ptr<RoomQuota> quota;
+    std::vector<std::unique_ptr<Worker>> workers;
+    std::atomic<std::size_t> next_worker{0};
+    tcp::acceptor acceptor;
+    tcp::acceptor metrics_acceptor;
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> accept_paused{false};
+    bool metrics_paused = false;  // the main thread's
+
+    // What the threads share and count in common, under `m`: the loose connections in all and
+    // per prefix, the connections that may be shed, the counts of /metrics that change rarely,
+    // the log's lines.
+    std::mutex m;
+    std::size_t loose = 0;  // connections not in a room
+    PrefixCounts loose_per;
+    std::size_t metrics_open = 0;
+    Metrics metrics;
+    // The counts that change with every message, kept apart so that passing one takes no lock.
+    std::atomic<std::uint64_t> bytes_passed{0}, rooms_made{0};
+    std::atomic<std::size_t> send_queue_high_water{0};
+
+    // The connections on the main address that have not yet sent a whole request head: the
+    // ones closed to make room when there is none for a new connection. Whichever takes an
+    // entry out first under the lock, its own thread (its head came) or the shedding, owns what
+    // follows.
+    struct Awaiting {
+        Millis since = 0;
+        bool spoke = false;
+        std::weak_ptr<HttpSession> session;
+        Worker* worker = nullptr;
+    };
+    std::unordered_map<std::uint64_t, Awaiting> awaiting_heads;
+    std::atomic<std::uint64_t> next_http{1};
+    // Closes the connection connection_to_shed picks, counted as refused for `why`, then runs
+    // `then` on the main thread once its descriptor is free; false if there is none to close.
+    bool shed(std::string_view why, std::function<void()> then = nullptr);
+
     void accept();
+    // A connection just accepted: counted within the loose bounds (or turned away), then handed
+    // to the next thread.
+    void take(tcp::socket socket);
     void accept_metrics();
     void tick();
+    asio::steady_timer ticker{io};
     // A connection has closed, and its descriptor with it: an accept paused for want of
     // descriptors goes on.
     void connection_closed() {
-        if (!accept_paused || stopped) return;
-        accept_paused = false;
-        accept();
+        if (stopped || !accept_paused.exchange(false)) return;
+        asio::post(io, [self = shared_from_this()] {
+            if (!self->stopped) self->accept();
+        });
     }
-    void refused(std::string_view why) { ++metrics.refused[std::string(why)]; }
+    void refused(std::string_view why) {
+        const std::lock_guard lock(m);
+        ++metrics.refused[std::string(why)];
+    }
+    void closed_with(Ending e) {
+        const std::lock_guard lock(m);
+        ++metrics.closes[static_cast<std::uint16_t>(e)];
+    }
+    void queue_high_water(std::size_t queued) {
+        std::size_t seen = send_queue_high_water.load(std::memory_order_relaxed);
+        while (queued > seen && !send_queue_high_water.compare_exchange_weak(seen, queued, std::memory_order_relaxed)) {
+        }
+    }
+    Worker& next() { return *workers[next_worker.fetch_add(1, std::memory_order_relaxed) % workers.size()]; }
+    // The thread for a new room: the one with the fewest rooms, as of their latest events. The
+    // connections' own turns do not spread rooms: a maker and its joiner come in turn, and with
+    // an even count of threads every maker would land on every other one.
+    Worker& least_rooms() {
+        const std::size_t n = workers.size();
+        const std::size_t from = next_room.fetch_add(1, std::memory_order_relaxed);
+        Worker* best = workers[from % n].get();
+        for (std::size_t i = 1; i < n; ++i) {
+            Worker* w = workers[(from + i) % n].get();
+            if (w->rooms_open.load(std::memory_order_relaxed) < best->rooms_open.load(std::memory_order_relaxed))
+                best = w;
+        }
+        return *best;
+    }
+    std::atomic<std::size_t> next_room{0};
+
+    // Strangers wait on one thread at a time, so that the first two who ask are paired whichever
+    // threads they came in on: while one waits there, or one is on its way there, every newcomer
+    // goes to that thread; with none, the newcomer waits on the one with the fewest rooms.
+    // Under `m`.
+    std::optional<std::size_t> anyone_at;
+    std::size_t anyone_on_way = 0;
+    // The thread a newcomer asking for anyone goes to; it is on its way until stranger_arrived.
+    Worker& worker_for_anyone() {
+        Worker& fewest = least_rooms();
+        const std::lock_guard lock(m);
+        if (!anyone_at) anyone_at = fewest.index;
+        ++anyone_on_way;
+        return *workers[*anyone_at];
+    }
+    // On `w`'s thread: the newcomer has been heard by its rooms (or is lost on the way).
+    void stranger_arrived(Worker& w) {
+        const std::lock_guard lock(m);
+        --anyone_on_way;
+        settle_anyone_locked(w);
+    }
+    // On `w`'s thread, once nobody waits for a stranger there.
+    void anyone_settled(Worker& w) {
+        const std::lock_guard lock(m);
+        settle_anyone_locked(w);
+    }
+    void settle_anyone_locked(Worker& w) {
+        if (anyone_at == w.index && anyone_on_way == 0 && w.rooms.waiting_for_anyone() == 0) anyone_at.reset();
+    }
+    std::size_t waiting_for_anyone() const {
+        std::size_t n = 0;
+        for (const auto& w : workers) n += w->for_anyone.load(std::memory_order_relaxed);
+        return n;
+    }
 
     std::string metrics_now() {
-        metrics.rooms_waiting = rooms.waiting();
-        metrics.rooms_paired = rooms.rooms() - rooms.waiting();
-        metrics.waiting_for_anyone = rooms.waiting_for_anyone();
-        metrics.connections_loose = loose;
-        metrics.connections_in_rooms = rooms.connections();
-        return metrics_text(metrics);
+        Metrics now;
+        {
+            const std::lock_guard lock(m);
+            now = metrics;
+            now.connections_loose = loose;
+        }
+        for (const auto& w : workers) {
+            const std::size_t open = w->rooms_open.load(std::memory_order_relaxed);
+            const std::size_t waiting = w->rooms_waiting.load(std::memory_order_relaxed);
+            now.rooms_waiting += waiting;
+            now.rooms_paired += open - std::min(open, waiting);
+            now.connections_in_rooms += w->in_rooms.load(std::memory_order_relaxed);
+        }
+        now.waiting_for_anyone = waiting_for_anyone();
+        now.bytes_passed = bytes_passed.load(std::memory_order_relaxed);
+        now.rooms_made = rooms_made.load(std::memory_order_relaxed);
+        now.send_queue_high_water = send_queue_high_water.load(std::memory_order_relaxed);
+        return metrics_text(now);
     }
 };
+
+Worker::Worker(Server::State& state, asio::io_context& context, std::size_t i)
+    : s(state),
+      io(context),
+      index(i),
+      rooms(state.options.limits,
+            [shard = state.options.shard, i, n = std::max<std::size_t>(state.options.threads, 1)] {
+                return room_name_for_thread(shard, i, n);
+            },
+            state.quota),
+      ticker(std::in_place, context),
+      watcher(std::in_place, context) {
+    rooms.on_end([this](const RoomEnded& r) {
+        const std::string line = room_line(r, s.options.log_names);
+        const std::lock_guard lock(s.m);
+        std::cerr << line << std::endl;
+    });
+}
+
+void Worker::note_rooms() {
+    rooms_open.store(rooms.rooms(), std::memory_order_relaxed);
+    rooms_waiting.store(rooms.waiting(), std::memory_order_relaxed);
+    in_rooms.store(rooms.connections(), std::memory_order_relaxed);
+    const std::size_t strangers = rooms.waiting_for_anyone();
+    if (for_anyone.exchange(strangers, std::memory_order_relaxed) > 0 && strangers == 0) s.anyone_settled(*this);
+}
 
 namespace {
 
@@ -151,7 +305,11 @@ namespace {
 class Loose {
 public:
     Loose() = default;
-    Loose(Server::State& s, std::vector<PrefixKey> keys) : s_(&s), keys_(std::move(keys)) {
+    // Counted at once; the caller holds the state's lock when `locked`.
+    Loose(Server::State& s, std::vector<PrefixKey> keys, bool locked = false)
+        : s_(s.shared_from_this()), keys_(std::move(keys)) {
+        std::unique_lock lock(s_->m, std::defer_lock);
+        if (!locked) lock.lock();
         ++s_->loose;
         s_->loose_per.add(keys_);
     }
@@ -167,21 +325,37 @@ public:
     ~Loose() { release(); }
     void release() {
         if (!s_) return;
+        const std::shared_ptr<Server::State> keep = s_;  // its mutex outlives the lock
+        const std::lock_guard lock(keep->m);
+        release_locked();
+    }
+    // The same, for the caller holding the state's lock.
+    void release_locked() {
+        if (!s_) return;
         --s_->loose;
         s_->loose_per.remove(keys_);
-        s_ = nullptr;
+        s_.reset();
     }
     bool held() const { return s_ != nullptr; }
     const std::vector<PrefixKey>& keys() const { return keys_; }
-    // Counted under other keys from now on (a proxy's connection, now that its client is known).
-    void rekey(std::vector<PrefixKey> keys) {
+    // Counted under other keys from now on (a proxy's connection, now that its client is known),
+    // if they are within `bounds`; false, and counted as before, if not.
+    bool rekey(std::vector<PrefixKey> keys, const PrefixBounds& bounds) {
+        if (!s_) return true;
+        const std::lock_guard lock(s_->m);
         s_->loose_per.remove(keys_);
+        if (s_->loose_per.full(keys, bounds)) {
+            keys_.clear();
+            return false;
+        }
         keys_ = std::move(keys);
         s_->loose_per.add(keys_);
+        return true;
     }
 
 private:
-    Server::State* s_ = nullptr;
+    // Shared: a place on its way to another thread keeps what it is counted in.
+    std::shared_ptr<Server::State> s_;
     std::vector<PrefixKey> keys_;
 };
 
@@ -189,22 +363,35 @@ private:
 
 class WsSession : public std::enable_shared_from_this<WsSession> {
 public:
-    WsSession(beast::tcp_stream&& stream, std::shared_ptr<Server::State> s, std::vector<PrefixKey> keys, Loose loose)
-        : ws_(std::move(stream)),
-          s_(std::move(s)),
-          id_(s_->next_id++),
+    WsSession(tcp::socket&& socket, Worker& w, std::vector<PrefixKey> keys, Loose loose)
+        : ws_(std::move(socket)),
+          s_(w.s.shared_from_this()),
+          w_(w),
+          id_(w.next_id++),
           keys_(std::move(keys)),
           loose_(std::move(loose)),
-          closing_(s_->io) {}
+          closing_(w.io) {}
     ~WsSession() { s_->connection_closed(); }
 
-    void accept(http::request<http::empty_body> req) {
-        target_ = std::string(req.target());
+    // `early` is what the client sent after its request head, before the handshake's answer.
+    // The rooms hear of it before the answer goes: a client that has its answer has its place
+    // (or its refusal), so one who comes after it, on whichever thread, comes after it in the
+    // rooms too. What they have for it waits for the handshake.
+    void accept(http::request<http::empty_body> req, const std::string& early) {
+        w_.sockets[id_] = weak_from_this();
+        const Ask ask = read_target(req.target());
+        w_.carry_out(w_.rooms.opened(id_, keys_, ask, now_ms()));
+        if (ask.kind == Ask::Kind::anyone) s_->stranger_arrived(w_);
+        // A seat makes it one of the rooms' connections, bounded by the rooms.
+        if (!ending_) loose_.release();
         websocket::stream_base::timeout t;
         t.handshake_timeout = std::chrono::milliseconds(s_->bounds.handshake);
-        t.idle_timeout = std::chrono::milliseconds(s_->bounds.silence);
-        t.keep_alive_pings = true;
+        // Silence is this thread's to watch (Worker::watch): Beast's own idle timeout re-arms a
+        // timer with every message read, a cancelled wait and a new one each round.
+        t.idle_timeout = websocket::stream_base::none();
+        t.keep_alive_pings = false;
         ws_.set_option(t);
+        ws_.control_callback([this](websocket::frame_type, beast::string_view) { heard(); });
         // The size is checked as a message grows, so that one too large is answered with its
         // own reason; Beast's limit would end it with a code of its own.
         ws_.read_message_max(0);
@@ -212,25 +399,37 @@ public:
         ws_.set_option(websocket::stream_base::decorator(
             [](websocket::response_type& res) { res.set(http::field::server, "zorvane-relay"); }));
         beast::get_lowest_layer(ws_).expires_never();
-        ws_.async_accept(req, [self = shared_from_this()](error_code ec) { self->on_accept(ec); });
+        if (early.empty()) {
+            ws_.async_accept(req, [self = shared_from_this()](error_code ec) { self->on_accept(ec); });
+            return;
+        }
+        // The stream takes bytes already read only with the head they follow: the head goes
+        // in again as the parser read it, the early bytes after it, as they came.
+        std::ostringstream head;
+        head << req;
+        early_ = head.str() + early;
+        ws_.async_accept(asio::buffer(early_), [self = shared_from_this()](error_code ec) { self->on_accept(ec); });
     }
 
     void send(const std::shared_ptr<const std::string>& data, bool text) {
         if (ending_) return;
         if (queued_ + data->size() > s_->bounds.send_queue_bytes) {
-            s_->carry_out(s_->rooms.too_slow(id_, now_ms()));
+            w_.carry_out(w_.rooms.too_slow(id_, now_ms()));
             return;
         }
         queue_.push_back({data, text});
         queued_ += data->size();
-        s_->metrics.send_queue_high_water = std::max(s_->metrics.send_queue_high_water, queued_);
-        if (!writing_) write_next();
+        s_->queue_high_water(queued_);
+        if (accepted_ && !writing_ && !flush_due_) {
+            flush_due_ = true;
+            w_.to_flush.push_back(shared_from_this());
+        }
     }
 
     void end(Ending e) {
         if (ending_) return;
         ending_ = e;
-        ++s_->metrics.closes[static_cast<std::uint16_t>(e)];
+        s_->closed_with(e);
         // Until it is gone it is a loose connection again, and it is gone by the closing bound
         // whatever is still on its way: a reader that never reads cannot keep it.
         if (!loose_.held()) loose_ = Loose(*s_, keys_);
@@ -242,11 +441,12 @@ public:
         // The one left behind still gets what the other sent before leaving: its last rounds
         // and its word on why it stopped come before the close. To any other client being
         // closed what waits is of no use; only the message on its way stays.
-        while (e != Ending::other_left && queue_.size() > (writing_ ? 1u : 0u)) {
+        while (e != Ending::other_left && queue_.size() > writing_) {
             queued_ -= queue_.back().first->size();
             queue_.pop_back();
         }
-        if (!writing_) close();
+        // What is queued goes first, then the close (write_next closes once the queue is empty).
+        if (accepted_ && !writing_) write_next();
     }
 
     // Gives up at once (the relay stops, or a closing outlived its bound).
@@ -258,12 +458,17 @@ public:
 
 private:
     void on_accept(error_code ec) {
-        if (ec) return;
-        s_->sockets[id_] = weak_from_this();
-        s_->carry_out(s_->rooms.opened(id_, keys_, read_target(target_), now_ms()));
-        // A seat makes it one of the rooms' connections, bounded by the rooms.
-        if (!ending_) loose_.release();
+        if (ec) return gone();
+        accepted_ = true;
+        heard();
+        write_next();
         read();
+    }
+
+    void gone() {
+        closing_.cancel();
+        w_.sockets.erase(id_);
+        w_.carry_out(w_.rooms.gone(id_, now_ms()));
     }
 
     void read() {
@@ -272,43 +477,51 @@ private:
     }
 
     void on_read(error_code ec) {
-        if (ec) {
-            closing_.cancel();
-            s_->sockets.erase(id_);
-            s_->carry_out(s_->rooms.gone(id_, now_ms()));
-            return;
-        }
+        if (ec) return gone();
+        heard();
         const std::size_t size = in_.size();
         if (ending_) {
             // Closing: what still comes is read only to reach the other side's close.
             in_.consume(size);
-        } else if (size > s_->rooms.limits().max_message) {
+        } else if (size > w_.rooms.limits().max_message) {
             in_.consume(size);
-            s_->carry_out(s_->rooms.message(id_, ws_.got_text(), size, now_ms()));
+            w_.carry_out(w_.rooms.message(id_, ws_.got_text(), size, now_ms()));
         } else if (ws_.is_message_done()) {
             const auto data = beast::buffers_to_string(in_.data());
             in_.consume(size);
-            s_->carry_out(s_->rooms.message(id_, ws_.got_text(), size, now_ms()),
+            w_.carry_out(w_.rooms.message(id_, ws_.got_text(), size, now_ms()),
                           std::make_shared<const std::string>(std::move(data)));
         }
         read();
     }
 
+    // Binary messages waiting one behind another go out as one message, up to the protocol's
+    // size of one: the clients read them as one byte stream, so they cannot tell, and a reader
+    // behind on its rounds takes them in one frame and one socket write instead of several.
     void write_next() {
         if (queue_.empty()) {
             if (ending_ && !close_sent_) close();
             return;
         }
-        writing_ = true;
-        ws_.text(queue_.front().second);
-        ws_.async_write(asio::buffer(*queue_.front().first),
-                        [self = shared_from_this()](error_code ec, std::size_t) { self->on_write(ec); });
+        const bool text = queue_.front().second;
+        gather_.clear();
+        std::size_t bytes = 0;
+        for (const auto& [data, is_text] : queue_) {
+            if (is_text || text || (!gather_.empty() && bytes + data->size() > coalesce_bytes)) break;
+            gather_.emplace_back(data->data(), data->size());
+            bytes += data->size();
+        }
+        if (text) gather_.emplace_back(queue_.front().first->data(), queue_.front().first->size());
+        writing_ = gather_.size();
+        ws_.text(text);
+        ws_.async_write(gather_, [self = shared_from_this()](error_code ec, std::size_t) { self->on_write(ec); });
     }
 
     void on_write(error_code ec) {
-        writing_ = false;
-        queued_ -= queue_.front().first->size();
-        queue_.pop_front();
+        for (; writing_ > 0; --writing_) {
+            queued_ -= queue_.front().first->size();
+            queue_.pop_front();
+        }
         if (ec) {
             drop();
             return;
@@ -329,52 +542,95 @@ private:
 
     websocket::stream<beast::tcp_stream> ws_;
     std::shared_ptr<Server::State> s_;
+    Worker& w_;
     Connection id_;
     std::vector<PrefixKey> keys_;
     Loose loose_;
     asio::steady_timer closing_;
-    std::string target_;
+    bool accepted_ = false;  // the handshake's answer has gone: messages may follow
     beast::flat_buffer in_;
     std::deque<std::pair<std::shared_ptr<const std::string>, bool>> queue_;
     std::size_t queued_ = 0;
-    bool writing_ = false;
+    std::size_t writing_ = 0;  // the messages at the queue's front on their way, as one
+    std::vector<asio::const_buffer> gather_;
+    std::string early_;
     std::optional<Ending> ending_;
     bool close_sent_ = false;
+    bool flush_due_ = false;  // on its thread's list of writes to flush
+    Millis heard_ = 0;        // its last word: a frame of any kind
+    bool pinged_ = false;     // since then
+
+    void heard() {
+        heard_ = now_ms();
+        pinged_ = false;
+    }
+
+public:
+    // A client that sends nothing for half the silence bound is pinged; one that sends nothing
+    // (not even the pong) for the whole bound is dropped, and its other player told.
+    void watch(Millis now) {
+        if (!accepted_ || ending_) return;
+        const Millis silent = now - heard_;
+        if (silent >= s_->bounds.silence) return drop();
+        if (silent >= s_->bounds.silence / 2 && !pinged_) {
+            pinged_ = true;
+            ws_.async_ping({}, [self = shared_from_this()](error_code) {});
+        }
+    }
+
+    void flush() {
+        flush_due_ = false;
+        if (accepted_ && !writing_) write_next();
+    }
 };
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
-    HttpSession(tcp::socket&& socket, std::shared_ptr<Server::State> s, IpAddress peer, Loose loose,
-                bool metrics_listener)
-        : stream_(std::move(socket)), s_(std::move(s)), id_(s_->next_http++), peer_(peer), loose_(std::move(loose)),
+    // `socket` is `w`'s; the session runs on `w`'s thread from read() on.
+    HttpSession(tcp::socket&& socket, Worker& w, IpAddress peer, Loose loose, bool metrics_listener)
+        : stream_(std::move(socket)),
+          s_(w.s.shared_from_this()),
+          w_(w),
+          id_(s_->next_http.fetch_add(1)),
+          peer_(peer),
+          loose_(std::move(loose)),
           metrics_listener_(metrics_listener) {}
     ~HttpSession() {
-        if (metrics_listener_) --s_->metrics_open;
-        s_->awaiting_heads.erase(id_);
+        {
+            const std::lock_guard lock(s_->m);
+            if (metrics_listener_) --s_->metrics_open;
+            s_->awaiting_heads.erase(id_);
+        }
         s_->connection_closed();
     }
 
-    // Closed to make room for a newer connection: its descriptor and its loose place are free
-    // at once, before its handlers have run.
-    void shed() {
+    // Chosen to make room for a newer connection, by the main thread under the state's lock: its
+    // loose place is free at once, and its socket is closed on its own thread (close_shed).
+    void shed_locked() {
         shed_ = true;
-        s_->awaiting_heads.erase(id_);
-        loose_.release();
+        loose_.release_locked();
+    }
+    void close_shed() {
         error_code ec;
         stream_.socket().close(ec);
     }
+    Worker& worker() { return w_; }
 
     // Waits for the request's first byte, briefly: a connection that says nothing is closed
     // well before the whole head's deadline.
     void read() {
         if (shed_) return close();
         // The operator's scraper has an address and a bound of its own and is never shed.
-        if (!metrics_listener_) s_->awaiting_heads[id_] = {now_ms(), buffer_.size() > 0, weak_from_this()};
+        if (!metrics_listener_) {
+            const std::lock_guard lock(s_->m);
+            s_->awaiting_heads[id_] = {now_ms(), buffer_.size() > 0, weak_from_this(), &w_};
+        }
         if (buffer_.size() > 0) return read_head();
         stream_.expires_after(std::chrono::milliseconds(s_->bounds.first_byte));
         stream_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](error_code ec, std::size_t n) {
             if (ec || self->shed_) return self->close();
             self->buffer_.commit(n);
+            const std::lock_guard lock(self->s_->m);
             if (const auto it = self->s_->awaiting_heads.find(self->id_); it != self->s_->awaiting_heads.end())
                 it->second.spoke = true;
             self->read_head();
@@ -391,17 +647,25 @@ private:
                          [self = shared_from_this()](error_code ec, std::size_t) { self->on_read(ec); });
     }
 
+    // Takes the connection out of those that may be shed, unless the shedding took it first.
+    bool claim() {
+        const std::lock_guard lock(s_->m);
+        if (shed_) return false;
+        s_->awaiting_heads.erase(id_);
+        return true;
+    }
+
     void on_read(error_code ec) {
+        // Asked for something: from here on it is not closed to make room. A head that came whole
+        // as it was shed is not served: its socket is closed.
+        if (!claim()) return close();
         if (ec == http::error::header_limit) {
             s_->refused(refusal::head_too_large);
             http::request<http::empty_body> none(http::verb::get, "/", 11);
             none.keep_alive(false);
             return answer(none, http::status::request_header_fields_too_large, "request head too large\n");
         }
-        // A head that came whole as it was shed is not served: its socket is closed.
-        if (ec || shed_) return close();
-        // Asked for something: from here on it is not closed to make room.
-        s_->awaiting_heads.erase(id_);
+        if (ec) return close();
         http::request<http::empty_body> req = parser_->release();
 
         RequestHead head;
@@ -422,13 +686,11 @@ private:
         if (route.proxied && !metrics_listener_) {
             // Through a proxy the client is known only now: from here on it is its client's
             // connection, within its client's bound.
-            loose_.rekey({});
-            if (s_->loose_per.full(keys, s_->bounds.loose_per)) {
+            if (!loose_.rekey(keys, s_->bounds.loose_per)) {
                 s_->refused(refusal::address_full);
                 req.keep_alive(false);
                 return answer(req, http::status::service_unavailable, "too many connections from your address\n");
             }
-            loose_.rekey(keys);
         }
 
         using K = Route::Kind;
@@ -440,12 +702,10 @@ private:
             return answer(req, http::status::forbidden, "pages of other sites may not open rooms here\n");
         case K::healthz: return answer(req, http::status::ok, "ok", "no-store");
         case K::waiting_count:
-            return answer(req, http::status::ok, std::to_string(s_->rooms.waiting_for_anyone()) + "\n", "no-store");
+            return answer(req, http::status::ok, std::to_string(s_->waiting_for_anyone()) + "\n", "no-store");
         case K::metrics:
             return answer(req, http::status::ok, s_->metrics_now(), "no-store", "text/plain; version=0.0.4; charset=utf-8");
-        case K::upgrade:
-            std::make_shared<WsSession>(std::move(stream_), s_, std::move(keys), std::move(loose_))->accept(std::move(req));
-            return;
+        case K::upgrade: return upgrade(std::move(req), std::move(keys));
         case K::site: break;
         }
         if (!s_->site) {
@@ -471,6 +731,51 @@ private:
         if (body_ec) return answer(req, http::status::not_found, "not found\n");
         res->prepare_payload();
         write(res);
+    }
+
+    // A room's connections all live on its thread: a joiner whose head came on another moves
+    // there, its socket and the bytes after its head, before the handshake.
+    void upgrade(http::request<http::empty_body> req, std::vector<PrefixKey> keys) {
+        std::string early = beast::buffers_to_string(buffer_.data());
+        buffer_.consume(buffer_.size());
+        Worker& to = worker_for(read_target(req.target()));
+        if (&to == &w_) {
+            std::make_shared<WsSession>(std::move(stream_.socket()), w_, std::move(keys), std::move(loose_))
+                ->accept(std::move(req), early);
+            return;
+        }
+        error_code ec;
+        stream_.expires_never();
+        const tcp::endpoint local = stream_.socket().local_endpoint(ec);
+        const int fd = ec ? -1 : stream_.socket().release(ec);
+        if (ec || fd < 0) {
+            if (read_target(req.target()).kind == Ask::Kind::anyone)
+                asio::post(to.io, [&to] { to.s.stranger_arrived(to); });
+            return close();
+        }
+        asio::post(to.io, [&to, fd, protocol = local.protocol(), req = std::move(req), keys = std::move(keys),
+                           loose = std::move(loose_), early = std::move(early)]() mutable {
+            tcp::socket socket(to.io);
+            error_code assign_ec;
+            socket.assign(protocol, fd, assign_ec);
+            if (assign_ec) {
+                ::close(fd);
+                if (read_target(req.target()).kind == Ask::Kind::anyone) to.s.stranger_arrived(to);
+                return;
+            }
+            std::make_shared<WsSession>(std::move(socket), to, std::move(keys), std::move(loose))
+                ->accept(std::move(req), early);
+        });
+    }
+
+    // The thread an upgrade's room is on: a joiner's is the one its room's name leads to, a
+    // stranger's the one strangers wait on, a new room's the one with the fewest rooms; what the
+    // relay refuses is refused where it came in.
+    Worker& worker_for(const Ask& ask) {
+        if (ask.kind == Ask::Kind::join) return *s_->workers[thread_of_room(ask.room, s_->workers.size())];
+        if (ask.kind == Ask::Kind::anyone) return s_->worker_for_anyone();
+        if (ask.kind == Ask::Kind::new_room) return s_->least_rooms();
+        return w_;
     }
 
     template <class Response>
@@ -513,16 +818,17 @@ private:
 
     beast::tcp_stream stream_;
     std::shared_ptr<Server::State> s_;
+    Worker& w_;
     std::uint64_t id_;
     IpAddress peer_;
     Loose loose_;
     bool metrics_listener_;
-    bool shed_ = false;
+    std::atomic<bool> shed_{false};  // set under the state's lock
     beast::flat_buffer buffer_{16384};
     std::optional<http::request_parser<http::empty_body>> parser_;
 };
 
-void Server::State::carry_out(std::vector<Action> actions, const std::shared_ptr<const std::string>& payload) {
+void Worker::carry_out(std::vector<Action> actions, const std::shared_ptr<const std::string>& payload) {
     for (Action& a : actions) {
         const bool forward = a.kind == Action::Kind::forward;
         todo.emplace_back(std::move(a), forward ? payload : nullptr);
@@ -533,7 +839,7 @@ void Server::State::carry_out(std::vector<Action> actions, const std::shared_ptr
         auto [action, data] = std::move(todo.front());
         todo.pop_front();
         if (action.kind == Action::Kind::text && (action.text.rfind("room ", 0) == 0 || action.text == "waiting"))
-            ++metrics.rooms_made;
+            s.rooms_made.fetch_add(1, std::memory_order_relaxed);
         const auto it = sockets.find(action.to);
         if (it == sockets.end()) continue;
         const std::shared_ptr<WsSession> to = it->second.lock();
@@ -542,7 +848,7 @@ void Server::State::carry_out(std::vector<Action> actions, const std::shared_ptr
         case Action::Kind::text: to->send(std::make_shared<const std::string>(std::move(action.text)), true); break;
         case Action::Kind::forward:
             if (data) {
-                metrics.bytes_passed += data->size();
+                s.bytes_passed.fetch_add(data->size(), std::memory_order_relaxed);
                 to->send(data, false);
             }
             break;
@@ -550,25 +856,73 @@ void Server::State::carry_out(std::vector<Action> actions, const std::shared_ptr
         }
     }
     carrying_out = false;
+    note_rooms();
 }
 
-bool Server::State::shed(std::string_view why) {
-    std::vector<AwaitingHead> awaiting;
-    awaiting.reserve(awaiting_heads.size());
-    for (const auto& [id, a] : awaiting_heads) awaiting.push_back({id, a.since, a.spoke});
-    while (const std::optional<std::uint64_t> id = connection_to_shed(awaiting)) {
-        const auto it = awaiting_heads.find(*id);
-        if (it == awaiting_heads.end()) break;
-        const std::shared_ptr<HttpSession> session = it->second.session.lock();
-        if (session) {
-            session->shed();
-            refused(why);
-            return true;
+void Worker::flush() {
+    std::vector<std::shared_ptr<WsSession>> due;
+    due.swap(to_flush);
+    for (const auto& session : due) session->flush();
+}
+
+void Worker::run() {
+    // A bounded batch: under a steady stream of events the writes still go out.
+    constexpr int batch = 256;
+    while (io.run_one() > 0) {
+        for (int i = 0; i < batch && io.poll_one() > 0; ++i) {
         }
-        awaiting_heads.erase(it);
-        std::erase_if(awaiting, [&](const AwaitingHead& a) { return a.id == *id; });
+        flush();
     }
-    return false;
+}
+
+void Worker::watch() {
+    watcher->expires_after(std::chrono::milliseconds(std::max<Millis>(s.bounds.silence / 16, 10)));
+    watcher->async_wait([this, self = s.shared_from_this()](error_code ec) {
+        if (ec || s.stopped) return;
+        const Millis now = now_ms();
+        for (const auto& [id, weak] : sockets)
+            if (const auto session = weak.lock()) session->watch(now);
+        watch();
+    });
+}
+
+void Worker::tick() {
+    ticker->expires_after(std::chrono::seconds(1));
+    ticker->async_wait([this, self = s.shared_from_this()](error_code ec) {
+        if (ec || s.stopped) return;
+        carry_out(rooms.tick(now_ms()));
+        tick();
+    });
+}
+
+bool Server::State::shed(std::string_view why, std::function<void()> then) {
+    std::shared_ptr<HttpSession> session;
+    {
+        const std::lock_guard lock(m);
+        std::vector<AwaitingHead> awaiting;
+        awaiting.reserve(awaiting_heads.size());
+        for (const auto& [id, a] : awaiting_heads) awaiting.push_back({id, a.since, a.spoke});
+        while (const std::optional<std::uint64_t> id = connection_to_shed(awaiting)) {
+            const auto it = awaiting_heads.find(*id);
+            if (it == awaiting_heads.end()) break;
+            session = it->second.session.lock();
+            awaiting_heads.erase(it);
+            if (session) {
+                session->shed_locked();
+                ++metrics.refused[std::string(why)];
+                break;
+            }
+            std::erase_if(awaiting, [&](const AwaitingHead& a) { return a.id == *id; });
+        }
+    }
+    if (!session) return false;
+    // Its socket is its thread's to close; what waits for the descriptor goes on after that.
+    asio::post(session->worker().io, [session, then = std::move(then), self = shared_from_this()]() mutable {
+        session->close_shed();
+        session.reset();
+        if (then) asio::post(self->io, std::move(then));
+    });
+    return true;
 }
 
 void Server::State::accept() {
@@ -578,42 +932,78 @@ void Server::State::accept() {
             // A connection that has asked for nothing yet gives its descriptor to the one
             // waiting behind it: silent connections cannot keep an honest pair out for as long
             // as their first byte's bound.
-            if (shed(refusal::no_descriptors)) return accept();
+            if (shed(refusal::no_descriptors, [this, self] {
+                    if (!stopped) accept();
+                }))
+                return;
             // With none to close the next accept fails at once, again and again: wait for a
             // connection to close (or the next tick) instead of spinning.
             refused(refusal::no_descriptors);
             accept_paused = true;
             return;
         }
-        if (!ec) {
-            error_code peer_ec;
-            const tcp::endpoint peer = socket.remote_endpoint(peer_ec);
-            error_code ignored;
-            if (peer_ec) {
-                socket.close(ignored);
-            } else {
-                const IpAddress address = ip_of(peer.address());
-                const bool proxy = std::any_of(options.trusted_proxies.begin(), options.trusted_proxies.end(),
-                                               [&](const Prefix& p) { return p.contains(address); });
-                // A trusted proxy's connections are counted under their clients once the head says
-                // who they are; until then only in the pool.
-                std::vector<PrefixKey> keys = proxy ? std::vector<PrefixKey>{} : prefix_keys(address);
-                if (loose_per.full(keys, bounds.loose_per)) {
-                    refused(refusal::address_full);
-                    socket.close(ignored);
-                } else if (loose >= bounds.loose_connections && !shed(refusal::pool_full)) {
-                    // Full of connections that have all asked for something.
-                    refused(refusal::pool_full);
-                    socket.close(ignored);
-                } else {
-                    socket.set_option(tcp::no_delay(true), ignored);
-                    std::make_shared<HttpSession>(std::move(socket), shared_from_this(), address,
-                                                  Loose(*this, std::move(keys)), false)
-                        ->read();
-                }
+        if (!ec) take(std::move(socket));
+        accept();
+    });
+}
+
+void Server::State::take(tcp::socket socket) {
+    error_code peer_ec;
+    const tcp::endpoint peer = socket.remote_endpoint(peer_ec);
+    error_code ignored;
+    if (peer_ec) {
+        socket.close(ignored);
+        return;
+    }
+    const IpAddress address = ip_of(peer.address());
+    const bool proxy = std::any_of(options.trusted_proxies.begin(), options.trusted_proxies.end(),
+                                   [&](const Prefix& p) { return p.contains(address); });
+    // A trusted proxy's connections are counted under their clients once the head says who they
+    // are; until then only in the pool.
+    std::vector<PrefixKey> keys = proxy ? std::vector<PrefixKey>{} : prefix_keys(address);
+    std::optional<Loose> place;
+    for (bool shed_one = false;; shed_one = true) {
+        {
+            const std::lock_guard lock(m);
+            if (loose_per.full(keys, bounds.loose_per)) {
+                ++metrics.refused[std::string(refusal::address_full)];
+                break;
+            }
+            if (loose < bounds.loose_connections) {
+                place.emplace(*this, std::move(keys), true);
+                break;
             }
         }
-        accept();
+        // Full of connections: the oldest that has asked for nothing gives its place, and if
+        // none has, the newcomer is turned away.
+        if (shed_one || !shed(refusal::pool_full)) {
+            refused(refusal::pool_full);
+            break;
+        }
+    }
+    if (!place) {
+        socket.close(ignored);
+        return;
+    }
+    socket.set_option(tcp::no_delay(true), ignored);
+    // New connections go round the threads; the socket is moved to its thread's io_context.
+    Worker& to = next();
+    if (&to.io == &io) {
+        std::make_shared<HttpSession>(std::move(socket), to, address, std::move(*place), false)->read();
+        return;
+    }
+    const tcp::endpoint local = socket.local_endpoint(ignored);
+    const int fd = socket.release(ignored);
+    if (fd < 0) return;
+    asio::post(to.io, [&to, fd, protocol = local.protocol(), address, loose = std::move(*place)]() mutable {
+        tcp::socket moved(to.io);
+        error_code assign_ec;
+        moved.assign(protocol, fd, assign_ec);
+        if (assign_ec) {
+            ::close(fd);
+            return;
+        }
+        std::make_shared<HttpSession>(std::move(moved), to, address, std::move(loose), false)->read();
     });
 }
 
@@ -629,11 +1019,17 @@ void Server::State::accept_metrics() {
             error_code peer_ec;
             const tcp::endpoint peer = socket.remote_endpoint(peer_ec);
             error_code ignored;
-            if (peer_ec || metrics_open >= metrics_connections) {
+            bool room = false;
+            if (!peer_ec) {
+                const std::lock_guard lock(m);
+                room = metrics_open < metrics_connections;
+                if (room) ++metrics_open;
+            }
+            if (!room) {
                 socket.close(ignored);
             } else {
-                ++metrics_open;
-                std::make_shared<HttpSession>(std::move(socket), shared_from_this(), ip_of(peer.address()), Loose(),
+                // The scraper's connections stay on the main thread, with the listeners.
+                std::make_shared<HttpSession>(std::move(socket), *workers.front(), ip_of(peer.address()), Loose(),
                                               true)
                     ->read();
             }
@@ -646,9 +1042,8 @@ void Server::State::tick() {
     ticker.expires_after(std::chrono::seconds(1));
     ticker.async_wait([this, self = shared_from_this()](error_code ec) {
         if (ec || stopped) return;
-        carry_out(rooms.tick(now_ms()));
         // Descriptors may have come back without a connection of the relay's closing.
-        connection_closed();
+        if (accept_paused.exchange(false)) accept();
         if (metrics_paused) {
             metrics_paused = false;
             accept_metrics();
@@ -659,6 +1054,10 @@ void Server::State::tick() {
 
 Server::Server(asio::io_context& io, const Options& options, std::optional<Site> site)
     : state_(std::make_shared<State>(io, options, std::move(site))) {
+    const std::size_t threads = std::max<std::size_t>(options.threads, 1);
+    for (std::size_t i = 1; i < threads; ++i) contexts_.push_back(std::make_unique<asio::io_context>(1));
+    for (std::size_t i = 0; i < threads; ++i)
+        state_->workers.push_back(std::make_unique<Worker>(*state_, i == 0 ? io : *contexts_[i - 1], i));
     const auto listen = [](tcp::acceptor& acceptor, const tcp::endpoint& at) {
         acceptor.open(at.protocol());
         acceptor.set_option(asio::socket_base::reuse_address(true));
@@ -673,17 +1072,39 @@ Server::Server(asio::io_context& io, const Options& options, std::optional<Site>
     }
     state_->accept();
     state_->tick();
+    for (const auto& w : state_->workers) {
+        w->tick();
+        w->watch();
+    }
+    for (std::size_t i = 1; i < threads; ++i) {
+        guards_.emplace_back(contexts_[i - 1]->get_executor());
+        threads_.emplace_back([&w = *state_->workers[i]] { w.run(); });
+    }
 }
 
 Server::~Server() {
     state_->stopped = true;
+    for (auto& g : guards_) g.reset();
+    for (const auto& c : contexts_) c->stop();
+    for (auto& t : threads_) t.join();
+    // No thread runs now: what is left of each is closed from here.
     error_code ec;
     state_->acceptor.close(ec);
     state_->metrics_acceptor.close(ec);
     state_->ticker.cancel();
-    for (auto& [id, weak] : state_->sockets)
-        if (auto s = weak.lock()) s->drop();
+    for (const auto& w : state_->workers) {
+        w->ticker.reset();
+        w->watcher.reset();
+        for (auto& [id, weak] : w->sockets)
+            if (auto s = weak.lock()) s->drop();
+    }
+    // The other threads' handlers, and the sessions they hold, go with their contexts; the
+    // state goes with the last of them.
+    state_.reset();
+    contexts_.clear();
 }
+
+void Server::run() { state_->workers.front()->run(); }
 
 tcp::endpoint Server::endpoint() const { return state_->acceptor.local_endpoint(); }
 

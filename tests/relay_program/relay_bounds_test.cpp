@@ -198,7 +198,9 @@ TEST(RelayBounds, OutOfDescriptorsTheRelayPausesAndResumes) {
     GTEST_SKIP() << "the sanitizers cannot run out of descriptors";
 #endif
     // Their first byte's bound is long enough that none of them would free a descriptor in time.
-    Relay relay({"--max-loose-per-address", "1000", "--max-loose-per-prefix", "1000", "--bound", "first-byte=60"},
+    // Two threads: each thread's own descriptors (its poller and its wakeup) come out of the 32.
+    Relay relay({"--max-loose-per-address", "1000", "--max-loose-per-prefix", "1000", "--bound", "first-byte=60",
+                 "--threads", "2"},
                 "descriptors",
                 {"/bin/sh", "-c", "ulimit -n 32 && exec \"$0\" \"$@\""});
     ASSERT_NE(relay.port, 0);

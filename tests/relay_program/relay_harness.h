@@ -12,6 +12,7 @@
 #include <boost/beast/websocket.hpp>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -59,6 +60,13 @@ public:
                                      std::string("0")})
             argv.push_back(a);
         argv.insert(argv.end(), options.begin(), options.end());
+        // The whole suite runs again on one thread (ZRV_RELAY_TEST_THREADS=1); otherwise the relay
+        // takes as many threads as the machine has cores, as it does by default.
+        const char* threads = std::getenv("ZRV_RELAY_TEST_THREADS");
+        if (threads && std::find(options.begin(), options.end(), "--threads") == options.end()) {
+            argv.push_back("--threads");
+            argv.push_back(threads);
+        }
         out_ = folder_.path / "out.txt";
         process_.emplace(argv, folder_.path, out_, folder_.path / "err.txt");
         const bool metrics = std::find(options.begin(), options.end(), "--metrics") != options.end();
@@ -218,6 +226,8 @@ inline http::response<http::string_body> fetch(std::uint16_t port, const std::st
     asio::io_context io;
     beast::tcp_stream stream(io);
     http::response<http::string_body> res;
+    // A response made here says 200 until told otherwise: one that never came must not.
+    res.result(http::status::unknown);
     error_code ec;
     stream.socket().open(tcp::v4(), ec);
     if (!ec) stream.socket().bind(tcp::endpoint(asio::ip::make_address(from), 0), ec);

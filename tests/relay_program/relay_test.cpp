@@ -104,9 +104,20 @@ TEST(Relay, PairsTwoAndPassesTheirBytesBothWaysUnchanged) {
         EXPECT_EQ(at_second.data, a) << size;
         EXPECT_EQ(at_first.data, b) << size;
     }
-    // Many in a row arrive whole and in order.
-    for (int i = 0; i < 200; ++i) ASSERT_TRUE(p.first.send("round " + std::to_string(i)));
-    for (int i = 0; i < 200; ++i) ASSERT_EQ(p.second->read().data, "round " + std::to_string(i));
+    // Many in a row arrive whole and in order, as one byte stream: messages that wait one behind
+    // another may come joined, never split nor reordered.
+    std::string sent;
+    for (int i = 0; i < 200; ++i) {
+        sent += "round " + std::to_string(i) + ";";
+        ASSERT_TRUE(p.first.send("round " + std::to_string(i) + ";"));
+    }
+    std::string got;
+    while (got.size() < sent.size()) {
+        const Received r = p.second->read();
+        ASSERT_EQ(r.kind, K::binary) << describe(r) << " after " << got.size() << " bytes";
+        got += r.data;
+    }
+    EXPECT_EQ(got, sent);
 }
 
 TEST(Relay, RefusesAThirdJoinerAnUnknownRoomAndAnUnclearAsk) {
@@ -321,6 +332,8 @@ TEST(Relay, OptionsFaultsAreOneLineAndStatusTwo) {
         {{"--site", file}, "zorvane-relay: --site \"" + file + "\": no such folder\n"},
         {{"--site", ".", "--bind", "nowhere"}, "zorvane-relay: --bind takes an IP address, not \"nowhere\"\n"},
         {{}, "zorvane-relay: --site DIR is needed: the browser build's site folder (see --help)\n"},
+        {{"--site", ".", "--threads", "0"}, "zorvane-relay: --threads takes a number from 1 to 256, not \"0\"\n"},
+        {{"--site", ".", "--threads", "257"}, "zorvane-relay: --threads takes a number from 1 to 256, not \"257\"\n"},
     };
     for (const auto& [args, message] : cases) {
         std::vector<std::string> argv = {ZRV_RUN_DIR "/zorvane-relay"};
