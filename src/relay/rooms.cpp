@@ -73,14 +73,12 @@ std::vector<Action> Rooms::make_room(Connection c, const std::vector<PrefixKey>&
 
 std::vector<Action> Rooms::pair(std::string name, Connection c, Millis now) {
     Room& room = rooms_.at(name);
-    // The seat names the room by the map's own key: `name` may be the queue's entry erased here.
-    const std::string& key = rooms_.find(name)->first;
     if (room.anyone) queue_.erase(room.queued);
     room.second = c;
     room.paired = now;
     room.last = now;
     ++paired_;
-    seats_.emplace(c, Seat{key});
+    seats_.emplace(c, Seat{name});
     return {text(room.first, "paired 1"), text(c, "paired 2")};
 }
 

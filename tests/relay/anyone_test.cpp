@@ -7,6 +7,7 @@
 
 #include "relay/address.h"
 #include "relay/rooms.h"
+#include "rooms_fixture.h"
 
 namespace {
 
@@ -14,25 +15,8 @@ using namespace relay;
 
 Ask anyone() { return {Ask::Kind::anyone, {}}; }
 
-struct Fixture {
-    explicit Fixture(Limits l = {}) : rooms(l, [this] { return "r" + std::to_string(++made); }) {}
-    int made = 0;
-    Rooms rooms;
-};
-
-std::string show(const std::vector<Action>& actions) {
-    std::string s;
-    for (const Action& a : actions) {
-        if (!s.empty()) s += "; ";
-        switch (a.kind) {
-        case Action::Kind::text: s += std::to_string(a.to) + " <- \"" + a.text + "\""; break;
-        case Action::Kind::forward: s += std::to_string(a.from) + " -> " + std::to_string(a.to); break;
-        case Action::Kind::end: s += std::to_string(a.to) + " ends " + std::to_string(static_cast<int>(a.ending)); break;
-        case Action::Kind::feed: s += std::to_string(a.to) + " fed"; break;
-        }
-    }
-    return s;
-}
+using rooms_fixture::Fixture;
+using rooms_fixture::show;
 
 TEST(Anyone, ArePairedInTheOrderTheyCameAndPlayAsInAnyRoom) {
     Fixture f;

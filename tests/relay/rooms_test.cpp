@@ -7,6 +7,7 @@
 #include "relay/room_log.h"
 #include "relay/address.h"
 #include "relay/rooms.h"
+#include "rooms_fixture.h"
 
 namespace {
 
@@ -16,25 +17,8 @@ using K = Action::Kind;
 Ask fresh() { return {Ask::Kind::new_room, {}}; }
 Ask join(const std::string& room) { return {Ask::Kind::join, room}; }
 
-struct Fixture {
-    explicit Fixture(Limits l = {}) : rooms(l, [this] { return "r" + std::to_string(++made); }) {}
-    int made = 0;
-    Rooms rooms;
-};
-
-std::string show(const std::vector<Action>& actions) {
-    std::string s;
-    for (const Action& a : actions) {
-        if (!s.empty()) s += "; ";
-        switch (a.kind) {
-        case K::text: s += std::to_string(a.to) + " <- \"" + a.text + "\""; break;
-        case K::forward: s += std::to_string(a.from) + " -> " + std::to_string(a.to); break;
-        case K::end: s += std::to_string(a.to) + " ends " + std::to_string(static_cast<int>(a.ending)); break;
-        case K::feed: s += std::to_string(a.to) + " fed"; break;
-        }
-    }
-    return s;
-}
+using rooms_fixture::Fixture;
+using rooms_fixture::show;
 
 TEST(Rooms, TwoArePairedAndTheirBinaryMessagesPassBothWays) {
     Fixture f;

@@ -8,25 +8,12 @@
 
 #include "relay/kept_match.h"
 #include "relay/rooms.h"
+#include "rooms_fixture.h"
 
 namespace {
 
 using namespace relay;
-using K = Action::Kind;
-
-std::string show(const std::vector<Action>& actions) {
-    std::string s;
-    for (const Action& a : actions) {
-        if (!s.empty()) s += "; ";
-        switch (a.kind) {
-        case K::text: s += std::to_string(a.to) + " <- \"" + a.text + "\""; break;
-        case K::forward: s += std::to_string(a.from) + " -> " + std::to_string(a.to); break;
-        case K::end: s += std::to_string(a.to) + " ends " + std::to_string(static_cast<int>(a.ending)); break;
-        case K::feed: s += std::to_string(a.to) + " fed"; break;
-        }
-    }
-    return s;
-}
+using rooms_fixture::show;
 
 Ask watch(const std::string& room) { return {Ask::Kind::watch, room}; }
 

@@ -101,6 +101,25 @@ std::vector<std::string> frames(const fs::path& dir) {
     return names;
 }
 
+// Both players' screens, copy for copy, are those of one machine playing the merged keys alone.
+void expect_one_machines_screens(Rooms& t) {
+    Folder single{"rooms-single"};
+    ASSERT_EQ(Process({zorvane(), "--headless", "--input", t.script("merged.txt", merged_keys), "--shots",
+                       (t.work / "single-shots").string()},
+                      single.path, t.work / "single.out", t.work / "single.err")
+                  .wait(60),
+              0);
+    const auto names = frames(t.work / "single-shots");
+    ASSERT_GT(names.size(), 160u);
+    EXPECT_EQ(frames(t.work / "first-shots"), names);
+    EXPECT_EQ(frames(t.work / "second-shots"), names);
+    for (const std::string& name : names) {
+        const std::string expected = read_file(t.work / "single-shots" / name);
+        ASSERT_TRUE(read_file(t.work / "first-shots" / name) == expected) << "the first player's " << name;
+        ASSERT_TRUE(read_file(t.work / "second-shots" / name) == expected) << "the second player's " << name;
+    }
+}
+
 TEST_F(Rooms, AMatchThroughTheRelayIsEveryCopyOfOneMachinePlayingTheMergedKeys) {
     const std::string link = make_room({"--input", script("first.txt", first_keys), "--shots", (work / "first-shots").string()});
     ASSERT_FALSE(link.empty());
@@ -109,21 +128,7 @@ TEST_F(Rooms, AMatchThroughTheRelayIsEveryCopyOfOneMachinePlayingTheMergedKeys) 
     EXPECT_EQ(second->wait(10), 0) << second->err();
     EXPECT_NE(second->err().find("this machine plays player 2"), std::string::npos) << second->err();
 
-    Folder single{"rooms-single"};
-    ASSERT_EQ(Process({zorvane(), "--headless", "--input", script("merged.txt", merged_keys), "--shots",
-                       (work / "single-shots").string()},
-                      single.path, work / "single.out", work / "single.err")
-                  .wait(60),
-              0);
-    const auto names = frames(work / "single-shots");
-    ASSERT_GT(names.size(), 160u);
-    EXPECT_EQ(frames(work / "first-shots"), names);
-    EXPECT_EQ(frames(work / "second-shots"), names);
-    for (const std::string& name : names) {
-        const std::string expected = read_file(work / "single-shots" / name);
-        ASSERT_TRUE(read_file(work / "first-shots" / name) == expected) << "the first player's " << name;
-        ASSERT_TRUE(read_file(work / "second-shots" / name) == expected) << "the second player's " << name;
-    }
+    expect_one_machines_screens(*this);
     EXPECT_TRUE(fs::is_empty(work / "tmp")) << "the joiner's private folder is left";
 }
 
@@ -202,18 +207,7 @@ TEST_F(Rooms, TwoStrangersPlayAMatchAsTheTwoOfARoom) {
         << second->err();
     EXPECT_EQ(first->err().find("room="), std::string::npos) << "a stranger's room has no link: " << first->err();
 
-    Folder single{"rooms-single"};
-    ASSERT_EQ(Process({zorvane(), "--headless", "--input", script("merged.txt", merged_keys), "--shots",
-                       (work / "single-shots").string()},
-                      single.path, work / "single.out", work / "single.err")
-                  .wait(60),
-              0);
-    const auto names = frames(work / "single-shots");
-    ASSERT_GT(names.size(), 160u);
-    EXPECT_EQ(frames(work / "first-shots"), names);
-    EXPECT_EQ(frames(work / "second-shots"), names);
-    for (const std::string& name : names)
-        ASSERT_TRUE(read_file(work / "second-shots" / name) == read_file(work / "single-shots" / name)) << name;
+    expect_one_machines_screens(*this);
 }
 
 // A wait nobody answers ends with the relay's reason; --anyone without a relay's address to wait
