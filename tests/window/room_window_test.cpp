@@ -63,7 +63,7 @@ struct RoomWindows : ::testing::Test {
     std::string relay_link() const { return "http://127.0.0.1:" + std::to_string(relay.port) + "/"; }
     // The link the window's standard error says to share, once it says it.
     static std::string link_of(xvfb::Windowed& w) {
-        const std::regex link("the link to share: (http://127\\.0\\.0\\.1:[0-9]+/\\?room=[a-z0-9-]+)\n");
+        const std::regex link("the link to share: (http://127\\.0\\.0\\.1:[0-9]+/\\?room=[a-z0-9-]+)[ \n]");
         std::smatch found;
         for (int i = 0; i < 200; ++i) {
             const std::string err = w.err();
@@ -114,7 +114,10 @@ TEST_F(RoomWindows, TheWindowShowsTheLinkAndClosingItEndsTheWait) {
     std::string line;
     for (std::istringstream err(first.err()); std::getline(err, line);)
         if (line.rfind("zorvane:", 0) == 0) own.push_back(line);
-    EXPECT_EQ(own, std::vector<std::string>{"zorvane: waiting for the other player; the link to share: " + link});
+    std::string watch_link = link;
+    watch_link.replace(watch_link.find("?room="), 6, "?watch=");
+    EXPECT_EQ(own, std::vector<std::string>{"zorvane: waiting for the other player; the link to share: " + link +
+                                            " (to watch: " + watch_link + ")"});
 
     relay_test::Client late(relay.port, "/relay?room=" + link.substr(link.find("room=") + 5));
     ASSERT_TRUE(late.opened);
