@@ -2,7 +2,9 @@
 // round of the lockstep's size (36 bytes) 70 times a second, as two machines in a match do, and
 // timing each round from the moment one client sends it to the moment the other has it.
 //
-//   relay_load --port PORT --rooms N [--seconds S] [--threads T]   through the relay at PORT
+//   relay_load --port PORT --rooms N [--seconds S] [--threads T] [--watchers W]
+//                                                                  through the relay at PORT, with
+//                                                                  W spectators a room reading all
 //   relay_load --direct --rooms N [--seconds S] [--threads T]      the same pairs, connected
 //                                                                  straight to each other
 // Prints one line of key=value figures. Bounded: at most 9000 rooms and 120 s.
@@ -117,6 +119,23 @@ private:
     Clock::time_point next_;
 };
 
+// A spectator: reads what the relay sends it, and nothing more.
+class Watcher : public std::enable_shared_from_this<Watcher> {
+public:
+    explicit Watcher(websocket::stream<beast::tcp_stream>&& ws) : ws_(std::move(ws)) {}
+    void read() {
+        ws_.async_read(in_, [self = shared_from_this()](error_code ec, std::size_t) {
+            if (ec) return;
+            self->in_.consume(self->in_.size());
+            self->read();
+        });
+    }
+
+private:
+    websocket::stream<beast::tcp_stream> ws_;
+    beast::flat_buffer in_;
+};
+
 std::string read_text(websocket::stream<beast::tcp_stream>& ws) {
     beast::flat_buffer b;
     ws.read(b);
@@ -132,7 +151,8 @@ websocket::stream<beast::tcp_stream> client(asio::io_context& io, const tcp::end
 }
 
 // One thread's rooms, made one after another, then run until told to stop.
-void run_rooms(int rooms, bool direct, std::uint16_t port, Tally& tally, std::atomic<int>& ready, unsigned seed) {
+void run_rooms(int rooms, bool direct, std::uint16_t port, int watchers, Tally& tally, std::atomic<int>& ready,
+               unsigned seed) {
     asio::io_context io(1);
     const tcp::endpoint relay(asio::ip::make_address("127.0.0.1"), port);
     std::vector<std::pair<websocket::stream<beast::tcp_stream>, websocket::stream<beast::tcp_stream>>> pairs;
@@ -156,6 +176,12 @@ void run_rooms(int rooms, bool direct, std::uint16_t port, Tally& tally, std::at
                 auto second = client(io, relay, "/relay?room=" + room.substr(5));
                 read_text(first);
                 read_text(second);
+                for (int w = 0; w < watchers; ++w) {
+                    std::make_shared<Watcher>(client(io, relay, "/relay?watch=" + room.substr(5)))->read();
+                    // Each "watching N" the players are told is read by their peers as a message.
+                    read_text(first);
+                    read_text(second);
+                }
                 pairs.emplace_back(std::move(first), std::move(second));
             }
         } catch (const std::exception& e) {
@@ -187,7 +213,7 @@ double percentile(const std::vector<std::uint64_t>& h, std::uint64_t total, doub
 }  // namespace
 
 int main(int argc, char** argv) {
-    int rooms = 100, threads = 4;
+    int rooms = 100, threads = 4, watchers = 0;
     double seconds = 10;
     std::uint16_t port = 0;
     bool direct = false;
@@ -199,21 +225,22 @@ int main(int argc, char** argv) {
         else if (a == "--threads") threads = std::stoi(value());
         else if (a == "--port") port = static_cast<std::uint16_t>(std::stoi(value()));
         else if (a == "--direct") direct = true;
+        else if (a == "--watchers") watchers = std::stoi(value());
         else {
-            std::cerr << "usage: relay_load (--port PORT | --direct) --rooms N [--seconds S] [--threads T]\n";
+            std::cerr << "usage: relay_load (--port PORT | --direct) --rooms N [--seconds S] [--threads T] [--watchers W]\n";
             return 2;
         }
     }
     if (rooms < 1 || rooms > 9000 || seconds <= 0 || seconds > 120 || threads < 1 || threads > 64 ||
-        (!direct && port == 0)) {
-        std::cerr << "relay_load: 1..9000 rooms, up to 120 s, 1..64 threads, and a relay's --port or --direct\n";
+        (!direct && port == 0) || watchers < 0 || watchers > 16) {
+        std::cerr << "relay_load: 1..9000 rooms, up to 120 s, 1..64 threads, 0..16 watchers, and a relay's --port or --direct\n";
         return 2;
     }
     std::vector<Tally> tallies(static_cast<std::size_t>(threads));
     std::vector<std::thread> workers;
     std::atomic<int> ready{0};
     for (int t = 0; t < threads; ++t)
-        workers.emplace_back(run_rooms, rooms / threads + (t < rooms % threads ? 1 : 0), direct, port,
+        workers.emplace_back(run_rooms, rooms / threads + (t < rooms % threads ? 1 : 0), direct, port, watchers,
                              std::ref(tallies[static_cast<std::size_t>(t)]), std::ref(ready), 17u + static_cast<unsigned>(t));
     while (ready < threads) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     // The relay's own figures are read by the caller while the rooms run: say they are all made.

@@ -1,5 +1,6 @@
 // The relay's rooms as the server drives them, in any order a network could bring: connections
-// opening with any upgrade target (new, a room made earlier, any name, a wait for a stranger), messages of any kind and
+// opening with any upgrade target (new, a room made earlier, any name, a wait for a stranger, a
+// spectator of a room made earlier), messages of any kind and
 // size, readers too slow, connections gone, time passing. Each event is one byte of kind and a
 // few of its own; the first bytes set the bounds. Whatever comes, the rooms stay within them and
 // every action is for a connection the relay still holds, in the way the protocol allows.
@@ -26,6 +27,7 @@ using relay::Action;
 struct Model {
     std::set<relay::Connection> live;            // opened and not ended
     std::map<relay::Connection, bool> paired;    // told "paired N"
+    std::set<relay::Connection> watchers;        // fed their room's kept match
     std::vector<std::string> names;              // rooms made, to join later
 };
 
@@ -37,6 +39,9 @@ void apply(Model& m, const relay::Rooms& rooms, const std::vector<Action>& actio
                 check(a.to == opening);
                 m.names.push_back(a.text.substr(5));
                 m.live.insert(a.to);
+            } else if (a.text.rfind("watching ", 0) == 0) {
+                // The count goes to those in the room, and to a spectator that has just come.
+                check(m.live.count(a.to) || a.to == opening);
             } else if (a.text == "waiting") {
                 // A stranger's wait is told no name to join.
                 check(a.to == opening);
@@ -58,12 +63,26 @@ void apply(Model& m, const relay::Rooms& rooms, const std::vector<Action>& actio
             check(static_cast<int>(a.ending) >= 4000 && static_cast<int>(a.ending) <= 4099);
             m.live.erase(a.to);
             m.paired.erase(a.to);
+            m.watchers.erase(a.to);
+            break;
+        case Action::Kind::feed: {
+            // Only a spectator is fed, and what it is fed stays within the room's bound.
+            check(m.live.count(a.to) || a.to == opening);
+            m.live.insert(a.to);
+            m.watchers.insert(a.to);
+            const auto kept = rooms.kept_for(a.to);
+            check(kept != nullptr && kept->size() <= rooms.limits().watch_bytes);
             break;
         }
+        }
     }
+    for (const relay::Connection w : m.watchers) check(!m.paired.count(w));
+    check(rooms.watchers() == m.watchers.size());
     check(rooms.rooms() <= rooms.limits().max_rooms);
     check(rooms.connections() == m.live.size());
-    check(rooms.connections() <= 2 * rooms.rooms());
+    check(rooms.connections() <= 2 * rooms.rooms() + rooms.watchers());
+    check(rooms.watchers() <= rooms.rooms() * rooms.limits().max_watchers);
+    check(rooms.watchers() <= rooms.limits().max_watchers_in_all);
     // The first two who ask are paired: never two waiting for a stranger at once.
     check(rooms.waiting_for_anyone() <= 1);
     check(rooms.waiting_for_anyone() <= rooms.waiting());
@@ -77,6 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     limits.max_rooms = 1 + in.byte() % 8;
     limits.rooms_per.address = 1 + in.byte() % 4;
     limits.idle = 1 + in.byte() * 10;
+    limits.watch_bytes = 1024 + in.byte() * 512;
+    limits.max_watchers = 1 + in.byte() % 4;
+    limits.max_watchers_in_all = 1 + in.byte() % 8;
     int made = 0;
     relay::Rooms rooms(limits, [&made] { return "n" + std::to_string(made++ % 11); });
     Model m;
@@ -105,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             relay::Ask ask{relay::Ask::Kind::new_room, {}};
             if ((kind >> 3) & 1 && !m.names.empty()) ask = {relay::Ask::Kind::join, m.names[in.byte() % m.names.size()]};
             if ((kind >> 6) & 1) ask = {relay::Ask::Kind::anyone, {}};
+            if ((kind >> 7) & 1 && !m.names.empty()) ask = {relay::Ask::Kind::watch, m.names[in.byte() % m.names.size()]};
             apply(m, rooms, rooms.opened(c, std::string(1, static_cast<char>('a' + (kind >> 4) % 3)), ask, now), c);
             break;
         }
@@ -124,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             for (const Action& a : out) check(a.to != c);
             m.live.erase(c);
             m.paired.erase(c);
+            m.watchers.erase(c);
             apply(m, rooms, out, 0);
             break;
         }

@@ -26,6 +26,7 @@
 #include "net/lockstep.h"
 #include "net/protocol.h"
 #include "net/room_link.h"
+#include "net/spectator.h"
 #include "sight/scene.h"
 #include "sight/screen_kind.h"
 #include "web/browser_keys.h"
@@ -51,6 +52,8 @@ EM_JS(void, zrv_page_room_made, (const char* link), { if (Module.zrvRoomMade) Mo
 EM_JS(void, zrv_page_room_waiting, (), { if (Module.zrvRoomWaiting) Module.zrvRoomWaiting(); });
 EM_JS(void, zrv_page_room_paired, (int player), { if (Module.zrvRoomPaired) Module.zrvRoomPaired(player); });
 EM_JS(void, zrv_page_room_round_trip, (double ms), { if (Module.zrvRoomRoundTrip) Module.zrvRoomRoundTrip(ms); });
+EM_JS(void, zrv_page_room_watching, (int watchers), { if (Module.zrvRoomWatching) Module.zrvRoomWatching(watchers); });
+EM_JS(void, zrv_page_room_live, (double copies), { if (Module.zrvRoomLive) Module.zrvRoomLive(copies); });
 EM_JS(void, zrv_page_room_copy, (double copies, const char* hash),
       { if (Module.zrvRoomCopy) Module.zrvRoomCopy(copies, UTF8ToString(hash)); });
 
@@ -269,8 +272,8 @@ EMSCRIPTEN_KEEPALIVE int zrv_replay_control(int what) {
     return 1;
 }
 
-// The game with a friend through the relay of `link` (http[s]://HOST[:PORT]/, a new room, or
-// .../?room=NAME): in real time with the page's keys, the lockstep's as on the desktop. `delay`:
+// The game with a friend through the relay of `link` (http[s]://HOST[:PORT]/, a new room,
+// .../?room=NAME, or .../?watch=NAME to watch a room's match): in real time with the page's keys, the lockstep's as on the desktop. `delay`:
 // the input delay the first player chooses, or -1 for the default; `record`: "" or a file of the
 // page's drive to write the run's keys into, as --record does; `anyone`: not 0 to play a stranger
 // the relay pairs this one with (`link` then names no room), as --anyone does.
@@ -300,24 +303,36 @@ EMSCRIPTEN_KEEPALIVE int zrv_room(const char* link, int delay, const char* recor
     options.pad_keys = host::pad_key_map(game.pads, settings.drive);
     auto page_host = std::make_unique<web::WebHost>(std::vector<host::KeyEvent>{}, false);
     web::WebHost* shown = page_host.get();
-    net::LockstepHost lockstep(std::move(page_host), settings, game, own);
-    lockstep.watch_room({[](const std::string& shared) { zrv_page_room_made(shared.c_str()); },
-                         [](int player) { zrv_page_room_paired(player); },
-                         [](double ms) { zrv_page_room_round_trip(ms); },
-                         [](uint64_t copies, uint64_t hash) {
-                             char hex[17];
-                             std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-                             zrv_page_room_copy(static_cast<double>(copies), hex);
-                         },
-                         [] { zrv_page_room_waiting(); }});
-    host::RunControl control(lockstep, options, nullptr);
+    const net::RoomWatcher watcher{[](const std::string& shared) { zrv_page_room_made(shared.c_str()); },
+                                   [](int player) { zrv_page_room_paired(player); },
+                                   [](double ms) { zrv_page_room_round_trip(ms); },
+                                   [](uint64_t copies, uint64_t hash) {
+                                       char hex[17];
+                                       std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+                                       zrv_page_room_copy(static_cast<double>(copies), hex);
+                                   },
+                                   [] { zrv_page_room_waiting(); },
+                                   [](unsigned n) { zrv_page_room_watching(static_cast<int>(n)); },
+                                   [](uint64_t copies) { zrv_page_room_live(static_cast<double>(copies)); }};
+    // A watch link's page plays no seat: a spectator's machine, which the page's keys never reach.
+    std::unique_ptr<host::Host> lockstep;
+    if (net::watching_wanted(own)) {
+        auto spectator = std::make_unique<net::SpectatorHost>(std::move(page_host), settings, game, own);
+        spectator->watch_room(watcher);
+        lockstep = std::move(spectator);
+    } else {
+        auto player = std::make_unique<net::LockstepHost>(std::move(page_host), settings, game, own);
+        player->watch_room(watcher);
+        lockstep = std::move(player);
+    }
+    host::RunControl control(*lockstep, options, nullptr);
     std::string error;
     if (!control.start(error)) {
         say(game.name, error);
         return host_error;
     }
     running = shown;
-    if (!lockstep.start(options, error)) {
+    if (!lockstep->start(options, error)) {
         running = nullptr;
         if (error.empty()) return 0;  // the player stopped the wait, as closing the window does
         say(game.name, error);

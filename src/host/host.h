@@ -39,8 +39,8 @@ public:
     // what follows a notice that ends the run and stays for at most `longest` or until a key.
     virtual std::string how_a_wait_ends() const { return ""; }
     virtual std::string what_follows_the_end(std::chrono::seconds /*longest*/) const { return ""; }
-    // Which player this machine plays, said beside the picture where the host has a place for it
-    // (a window's title), never in it: no screenshot or recording has it.
+    // Which player this machine plays (0: none, it watches), said beside the picture where the
+    // host has a place for it (a window's title), never in it: no screenshot or recording has it.
     virtual void playing_as(int /*player*/) {}
     // A text of the notices from now on that the user may copy (a room's link to share): a window
     // puts it on the clipboard at Ctrl+C while one shows. Like the title, it is never in the

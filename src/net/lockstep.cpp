@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "net/room_link.h"
 #include "net/screen_hash.h"
+#include "net/spectator.h"
 
 namespace net {
 
@@ -35,8 +37,15 @@ struct Gather final : pc::KeySink {
 
 bool lockstep_wanted(const LockstepOptions& options) { return options.role != LockstepOptions::Role::none; }
 
+bool watching_wanted(const LockstepOptions& options) {
+    RoomLink link;
+    std::string ignored;
+    return options.role == LockstepOptions::Role::room && parse_room_link(options.address, link, ignored) && link.watch;
+}
+
 std::unique_ptr<host::Host> lockstep_around(std::unique_ptr<host::Host> inner, pc::Settings& settings,
                                             const host::Program& program, const LockstepOptions& options) {
+    if (watching_wanted(options)) return std::make_unique<SpectatorHost>(std::move(inner), settings, program, options);
     return std::make_unique<LockstepHost>(std::move(inner), settings, program, options);
 }
 

@@ -80,8 +80,10 @@ private:
     [[noreturn]] void fail(const std::string& line);
 };
 
-// Whether the options ask for a lockstep, and the host that plays it around `inner`.
+// Whether the options ask for a lockstep, and the host that plays it around `inner`: with a watch
+// link, a spectator's (spectator.h).
 bool lockstep_wanted(const LockstepOptions& options);
+bool watching_wanted(const LockstepOptions& options);
 std::unique_ptr<host::Host> lockstep_around(std::unique_ptr<host::Host> inner, pc::Settings& settings,
                                             const host::Program& program, const LockstepOptions& options);
 

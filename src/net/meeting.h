@@ -30,6 +30,10 @@ struct RoomWatcher {
     std::function<void(uint64_t copies, uint64_t hash)> copied;
     // The relay has this one wait for a stranger (--anyone).
     std::function<void()> waiting_for_anyone;
+    // How many watch the room, whenever that changes.
+    std::function<void(unsigned watchers)> watching;
+    // A spectator has played all the relay kept and follows live from this copy on.
+    std::function<void(uint64_t copies)> live;
 };
 
 class Meeting {

@@ -27,7 +27,7 @@ const Row lockstep_rows[] = {
          return o.address = v, true;
      }},
     {{"--room", "URL", every_host,
-      "play with another machine through a relay: join the room of a\nlink http://HOST:PORT/?room=NAME (or https://), or make one with\nhttp://HOST:PORT/"},
+      "play with another machine through a relay: join the room of a\nlink http://HOST:PORT/?room=NAME (or https://), or make one with\nhttp://HOST:PORT/; watch a room's match with http://HOST:PORT/?watch=NAME"},
      [](Options&, LockstepOptions& o, const std::string& v, std::string&) {
          o.role = LockstepOptions::Role::room;
          return o.address = v, true;

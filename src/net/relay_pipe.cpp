@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "host/quoted.h"
 
@@ -9,9 +10,6 @@ namespace net {
 
 namespace {
 
-// What this machine holds of the other's unread at most: a round is a few bytes, the files a
-// few hundred KiB; a peer that sends faster than a machine plays is a fault, not a backlog.
-constexpr std::size_t most_unread = 4u << 20;
 constexpr int slice_ms = 5;
 
 int millis_left(Pipe::Clock::time_point end) {
@@ -24,7 +22,24 @@ int millis_left(Pipe::Clock::time_point end) {
 void RelayPipe::arrived(bool text, const uint8_t* data, std::size_t size) {
     if (ended_) return;
     heard();
-    if (inbox_bytes_ + size > most_unread) return ended(overfull, "");
+    // How many watch may come at any time, and is news for the page, not a word awaited.
+    static constexpr std::string_view watching = "watching ";
+    if (text && size > watching.size() && size <= watching.size() + 6 &&
+        std::memcmp(data, watching.data(), watching.size()) == 0) {
+        unsigned n = 0;
+        bool number = true;
+        for (std::size_t i = watching.size(); i < size; ++i) {
+            if (data[i] < '0' || data[i] > '9') number = false;
+            else n = n * 10 + (data[i] - '0');
+        }
+        if (number) {
+            if (on_watching) on_watching(n);
+            return;
+        }
+    }
+    // What this machine holds of the other's unread at most: a round is a few bytes, the files a
+    // few hundred KiB; a peer that sends faster than a machine plays is a fault, not a backlog.
+    if (inbox_bytes_ + size > most_unread_) return ended(overfull, "");
     inbox_bytes_ += size;
     inbox_.push_back({text, std::vector<uint8_t>(data, data + size)});
 }

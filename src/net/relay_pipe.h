@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,11 @@ public:
     Read text(std::string& out, int timeout_ms, std::string& error);
     // The relay's reason when it ended the connection with one, else "".
     const std::string& reason() const { return reason_; }
+    // Told each "watching N" the relay says, how many watch the room; such a word is no other.
+    std::function<void(unsigned watchers)> on_watching;
+    // What this pipe holds unread at most (4 MiB unless set): a spectator catching up may be
+    // sent as much as the relay keeps of a match, far more than a round's few bytes.
+    void hold_at_most(std::size_t bytes) { most_unread_ = bytes; }
 
 protected:
     explicit RelayPipe(std::string where) : where_(std::move(where)) {}
@@ -64,6 +70,7 @@ private:
     std::string where_;
     std::deque<Incoming> inbox_;
     std::size_t inbox_bytes_ = 0;
+    std::size_t most_unread_ = 4u << 20;
     bool ended_ = false;
     std::string end_line_, reason_, room_;
     Clock::time_point heard_at_ = Clock::now();

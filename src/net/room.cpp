@@ -34,6 +34,7 @@ bool word(RelayPipe& pipe, const std::string& starts, std::string& rest, Pipe::C
 bool enter_room(const RoomLink& link, RoomWait& wait, Connection& peer, int& player, std::string& error) {
     std::unique_ptr<RelayPipe> pipe;
     if (!open_relay(link, Pipe::Clock::now() + answer_limit, pipe, error)) return false;
+    pipe->on_watching = wait.watching;
     const bool making = link.room.empty() && !link.anyone;
     // A refusal is the relay's reason as it gave it.
     auto refused = [&](const std::string& what) {

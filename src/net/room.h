@@ -18,6 +18,8 @@ struct RoomWait {
     std::function<bool(std::string& error)> waiting;
     // The relay has this one wait for a stranger (a link with `anyone`).
     std::function<void()> waiting_for_anyone;
+    // How many watch the room, whenever the relay says, from the wait on to the match's end.
+    std::function<void(unsigned watchers)> watching;
 };
 
 // Enters the room of `link` and waits until the other player is in; `peer` then carries the

@@ -81,8 +81,12 @@ bool parse_room_link(const std::string& text, RoomLink& out, std::string& error)
             std::size_t amp = query.find('&', from);
             if (amp == std::string::npos) amp = query.size();
             const std::string pair = query.substr(from, amp - from);
-            if (pair.rfind("room=", 0) == 0) {
-                link.room = pair.substr(5);
+            const bool watch = pair.rfind("watch=", 0) == 0;
+            if (pair.rfind("room=", 0) == 0 || watch) {
+                if (!link.room.empty() && watch != link.watch)
+                    return error = "a link names a room to join or to watch, not both: \"" + host::escaped(text) + "\"", false;
+                link.watch = watch;
+                link.room = pair.substr(watch ? 6 : 5);
                 if (!plausible_room(link.room))
                     return error = "the link's room \"" + host::escaped(link.room) + "\" is no room a relay makes", false;
             }
@@ -95,6 +99,7 @@ bool parse_room_link(const std::string& text, RoomLink& out, std::string& error)
 
 std::string relay_target(const RoomLink& link) {
     if (link.anyone) return "/relay?any";
+    if (link.watch) return "/relay?watch=" + link.room;
     return link.room.empty() ? "/relay?new" : "/relay?room=" + link.room;
 }
 
@@ -106,6 +111,10 @@ std::string host_and_port(const RoomLink& link) {
 
 std::string share_link(const RoomLink& link, const std::string& name) {
     return std::string(link.secure ? "https://" : "http://") + host_and_port(link) + "/?room=" + name;
+}
+
+std::string watch_link(const RoomLink& link, const std::string& name) {
+    return std::string(link.secure ? "https://" : "http://") + host_and_port(link) + "/?watch=" + name;
 }
 
 }  // namespace net

@@ -32,7 +32,9 @@ bool Meeting::meet_in_room(const host::Options& options, const RoomWatcher& watc
 
     RoomWait wait;
     wait.made = [&](const std::string& shared) {
-        std::fprintf(stderr, "%s: waiting for the other player; the link to share: %s\n", program_.c_str(), shared.c_str());
+        const std::string watching = watch_link(link, shared.substr(shared.rfind('=') + 1));
+        std::fprintf(stderr, "%s: waiting for the other player; the link to share: %s (to watch: %s)\n",
+                     program_.c_str(), shared.c_str(), watching.c_str());
         if (watcher.made) watcher.made(shared);
         // In a window the wait is shown, with the link, until the other player comes.
         if (!inner_.real_time()) return;
@@ -41,7 +43,8 @@ bool Meeting::meet_in_room(const host::Options& options, const RoomWatcher& watc
         inner_started_ = inner_.start(inner_options, error);
         inner_.offer_copy(shared);
         waiting_ = &notice_.of({program_ + " waits for the other player in a room of the relay.", "",
-                                "The link to share:", shared, "", inner_.how_a_wait_ends()});
+                                "The link to share:", shared, "", "To watch the match:", watching, "",
+                                inner_.how_a_wait_ends()});
     };
     wait.waiting_for_anyone = [&] {
         std::fprintf(stderr, "%s: waiting for anyone to play through the relay\n", program_.c_str());
@@ -59,6 +62,12 @@ bool Meeting::meet_in_room(const host::Options& options, const RoomWatcher& watc
                                               std::chrono::milliseconds(0));
         if (shown == host::Host::NoticeEnd::closed) return why.clear(), false;  // the player's choice
         return true;
+    };
+    // Told for as long as the room lasts: the connection keeps the hook.
+    wait.watching = [program = program_, told = watcher.watching](unsigned n) {
+        std::fprintf(stderr, "%s: %u watching\n", program.c_str(), n);
+        std::fflush(stderr);
+        if (told) told(n);
     };
     int player = 0;
     if (!enter_room(link, wait, peer_, player, error)) return false;

@@ -22,6 +22,9 @@ class Rounds {
 public:
     // `own_seat`: 0 for player 1 (the machine that listens), 1 for player 2.
     Rounds(unsigned delay, int own_seat);
+    // A spectator's rounds: both seats' messages come from the players (take_seat), none go out,
+    // and what each player checked is compared with where the spectator was.
+    static Rounds spectator(unsigned delay);
 
     // The messages for the first `delay` rounds, which carry no keys: sent before the first round.
     std::vector<Round> opening();
@@ -32,6 +35,13 @@ public:
     Round begin(Check here, std::vector<uint8_t>& keys, bool idle);
     // A message from the other machine; false, with what was wrong, when it breaks the lockstep.
     bool take(const Round& theirs, std::string& error);
+    // A spectator's: a message of the player in `seat` (0 or 1). A spectator catching up holds
+    // a whole match's rounds, as many as come.
+    bool take_seat(int seat, const Round& r, std::string& error);
+    // A spectator reaches its next round, where it is `here`.
+    void watch(Check here);
+    // Whether the current round's keys are here (ready), and how many rounds beyond it are too.
+    std::size_t rounds_held() const;
     // Whether the other machine's keys for the current round are here.
     bool ready() const;
 
@@ -52,10 +62,17 @@ public:
     unsigned delay() const { return delay_; }
 
 private:
+    bool accept(std::deque<Round>& into, uint32_t& next, const Round& r, bool bounded, std::string& error);
+    // `r`'s check against this machine's own at the round it names; false with `error` (and what
+    // to tell `told_`).
+    bool agrees(const Round& r, std::string& error);
+
     unsigned delay_;
     int own_seat_;
+    bool watching_ = false;
     uint32_t round_ = 0;
     uint32_t their_next_ = 1;
+    uint32_t mine_next_ = 1;  // a spectator's, for player 1's messages
     unsigned still_ = 0;  // rounds in a row that waited for a key and had none
     std::deque<Round> mine_, theirs_;  // sent and received, not yet delivered
     std::deque<Check> checks_;         // where this machine was at its latest rounds

@@ -8,7 +8,7 @@
 namespace relay {
 
 // The last code given, for the counts that list every one.
-inline constexpr std::uint16_t last_close_code = 4010;
+inline constexpr std::uint16_t last_close_code = 4015;
 
 enum class Ending : std::uint16_t {
     no_such_room = 4001,
@@ -21,6 +21,12 @@ enum class Ending : std::uint16_t {
     protocol_error = 4008,
     too_slow = 4009,
     nobody_came = 4010,
+    // Spectators' own endings: a room's watchers are told these, its players never.
+    watcher_sent = 4011,
+    room_watched_full = 4012,
+    relay_watched_full = 4013,
+    too_long_to_watch = 4014,
+    match_over = 4015,
 };
 
 constexpr std::string_view reason(Ending e) {
@@ -35,6 +41,11 @@ constexpr std::string_view reason(Ending e) {
     case Ending::protocol_error: return "protocol error";
     case Ending::too_slow: return "the connection could not keep up";
     case Ending::nobody_came: return "nobody came to play";
+    case Ending::watcher_sent: return "a spectator sends nothing";
+    case Ending::room_watched_full: return "too many watch this room";
+    case Ending::relay_watched_full: return "too many watch on this relay";
+    case Ending::too_long_to_watch: return "the match is too long to watch from its start";
+    case Ending::match_over: return "the match is over";
     }
     return "protocol error";
 }

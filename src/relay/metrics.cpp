@@ -45,6 +45,11 @@ std::string metrics_text(const Metrics& m) {
            "Connections open: loose (page requests, upgrades, closings) or with a seat in a room.");
     sample(out, "zorvane_relay_connections", "state=\"loose\"", m.connections_loose);
     sample(out, "zorvane_relay_connections", "state=\"in_room\"", m.connections_in_rooms);
+    family(out, "zorvane_relay_watchers", "gauge", "Spectators watching a room (of the connections in rooms).");
+    sample(out, "zorvane_relay_watchers", "", m.watchers);
+    family(out, "zorvane_relay_kept_bytes", "gauge",
+           "Bytes the rooms keep of their matches for spectators to catch up, and those still being sent.");
+    sample(out, "zorvane_relay_kept_bytes", "", m.kept_bytes);
     family(out, "zorvane_relay_rooms_made_total", "counter", "Rooms made since the relay started.");
     sample(out, "zorvane_relay_rooms_made_total", "", m.rooms_made);
     family(out, "zorvane_relay_closes_total", "counter",

@@ -15,6 +15,8 @@ struct Metrics {
     std::size_t rooms_waiting = 0, rooms_paired = 0;
     std::size_t waiting_for_anyone = 0;
     std::size_t connections_loose = 0, connections_in_rooms = 0;
+    std::size_t watchers = 0;    // spectators, of the connections in rooms
+    std::size_t kept_bytes = 0;  // what the rooms keep for spectators
     // Since the start.
     std::map<std::uint16_t, std::uint64_t> closes;           // WebSocket close frames sent, by code
     std::map<std::string, std::uint64_t, std::less<>> refused;  // turned away before a WebSocket, by why

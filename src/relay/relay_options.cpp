@@ -14,7 +14,7 @@ const char* const usage =
     "                     [--allow-origin ORIGIN]... [--metrics [ADDR:]PORT] [--threads N] [OTHER BOUNDS]\n"
     "Serves the browser build's site from DIR and pairs two players in a room over WebSocket\n"
     "at /relay, passing the lockstep's messages between them; /relay?any pairs strangers in the\n"
-    "order they ask, and a GET of /relay?any says how many wait.\n"
+    "order they ask, and a GET of /relay?any says how many wait; /relay?watch=NAME watches a room.\n"
     "  --site DIR                  the site folder (index.html, page.js, zorvane.wasm, ...); when it\n"
     "                              is absent, the rooms only, and a page that says where to get the site\n"
     "  --port PORT                 the port to listen on (8000; 0 lets the system choose)\n"
@@ -28,6 +28,12 @@ const char* const usage =
     "  --idle SECONDS              a room with no message either way is closed after this (300)\n"
     "  --waiting SECONDS           a room whose second player has not come is closed after this (120),\n"
     "                              and a wait for a stranger that nobody answered\n"
+    "  --watch-bytes N             what a room keeps of its match for spectators to catch up (33554432,\n"
+    "                              about 1.5 hours of a match); past it nobody more watches (4014)\n"
+    "  --watch-bytes-in-all N      ... by all rooms at once (2147483648); a room whose match grows past\n"
+    "                              it can no longer be watched either\n"
+    "  --max-watchers N            spectators of one room at once (16; 4012 past it)\n"
+    "  --max-watchers-in-all N     spectators of all rooms at once (4096; 4013 past it)\n"
     "  --max-loose N               connections not in a room (page requests, upgrades, closings) (512)\n"
     "  --max-loose-per-address N   ... from one address, an IPv6 /64 (48)\n"
     "  --max-loose-per-prefix N    ... from one IPv4 /24, IPv6 /56 or /48 (128)\n"
@@ -69,6 +75,8 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
         {"--max-rooms-per-48", &o.limits.rooms_per.v6_48},
         {"--max-loose", &o.bounds.loose_connections},
         {"--max-loose-per-address", &o.bounds.loose_per.address},
+        {"--max-watchers", &o.limits.max_watchers},
+        {"--max-watchers-in-all", &o.limits.max_watchers_in_all},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -93,7 +101,7 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
         bool takes_value = a == "--site" || a == "--port" || a == "--bind" || a == "--max-rooms" || a == "--idle" ||
                            a == "--waiting" || a == "--shard" || a == "--max-loose-per-prefix" || a == "--bound" ||
                            a == "--trusted-proxy" || a == "--forwarded-header" || a == "--allow-origin" ||
-                           a == "--metrics" || a == "--threads";
+                           a == "--metrics" || a == "--threads" || a == "--watch-bytes" || a == "--watch-bytes-in-all";
         for (const auto& [name, field] : counts) takes_value = takes_value || a == name;
         if (!takes_value) {
             error = "unknown option \"" + a + "\" (see --help)";
@@ -120,6 +128,10 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
             if (!whole(v, 1, max_threads, n))
                 return error = "--threads takes a number from 1 to 256, not \"" + v + "\"", false;
             o.threads = n;
+        } else if (a == "--watch-bytes" || a == "--watch-bytes-in-all") {
+            if (!whole(v, 1024, std::uint64_t{1} << 40, n))
+                return error = a + " takes a number of bytes from 1024 to 1099511627776, not \"" + v + "\"", false;
+            (a == "--watch-bytes" ? o.limits.watch_bytes : o.limits.watch_bytes_in_all) = n;
         } else if (a == "--max-loose-per-prefix") {
             if (!whole(v, 1, 1'000'000, n))
                 return error = a + " takes a number from 1 to 1000000, not \"" + v + "\"", false;

@@ -27,4 +27,21 @@ std::size_t RoomQuota::rooms_from(std::string_view key) const {
     return counts_.count(key);
 }
 
+bool RoomQuota::take_watcher() {
+    const std::lock_guard lock(m_);
+    if (watchers_ >= max_watchers_) return false;
+    ++watchers_;
+    return true;
+}
+
+void RoomQuota::give_back_watcher() {
+    const std::lock_guard lock(m_);
+    --watchers_;
+}
+
+std::size_t RoomQuota::watchers() const {
+    const std::lock_guard lock(m_);
+    return watchers_;
+}
+
 }  // namespace relay

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "relay/close_codes.h"
+#include "relay/kept_match.h"
 #include "relay/prefix_counts.h"
 #include "relay/room_quota.h"
 #include "relay/upgrade_target.h"
@@ -34,6 +35,15 @@ struct Limits {
     // The clients send at most 64 KiB a message; a little more leaves room for a client's own
     // rounding, anything past it is a fault.
     std::size_t max_message = 64 * 1024 + 1024;
+    // What a room keeps for its spectators: a match takes about 0.35 MB a minute (README.md),
+    // so this holds one of well over an hour; past it the match can no longer be watched.
+    std::size_t watch_bytes = 32u << 20;
+    // What all rooms of the relay keep at once (RoomQuota's count): a relay full of long matches
+    // stays within a machine's memory, the rooms whose matches grow past it no longer watchable.
+    std::size_t watch_bytes_in_all = std::size_t{2} << 30;
+    // Spectators of one room, and of all rooms (this relay's RoomQuota), at once.
+    std::size_t max_watchers = 16;
+    std::size_t max_watchers_in_all = 4096;
 };
 
 struct Action {
@@ -41,6 +51,7 @@ struct Action {
         text,     // send `text` to `to`
         forward,  // pass the binary message just read from `from` to `to`, as it is
         end,      // close `to` with `ending`; the relay forgets it
+        feed,     // `to`, a spectator, has more of its room's kept match to read (kept_for)
     } kind;
     Connection to = 0;
     Connection from = 0;
@@ -71,8 +82,9 @@ public:
     std::vector<Action> opened(Connection c, const std::vector<PrefixKey>& keys, const Ask& ask, Millis now);
     // The same from a client counted by one key alone.
     std::vector<Action> opened(Connection c, std::string_view address, const Ask& ask, Millis now);
-    // A whole message read from `c`, or, for one growing past the bound, its size so far.
-    std::vector<Action> message(Connection c, bool text, std::size_t size, Millis now);
+    // A whole message read from `c`, or, for one growing past the bound, its size so far;
+    // `bytes` are its bytes, kept for the room's spectators (zeros of `size` when not given).
+    std::vector<Action> message(Connection c, bool text, std::size_t size, Millis now, std::string_view bytes = {});
     // `c` can take no more: its reader lags too far behind.
     std::vector<Action> too_slow(Connection c, Millis now = -1);
     // `c` went away (closed, failed, timed out). Nothing for one already ended.
@@ -86,6 +98,10 @@ public:
     std::size_t rooms() const { return rooms_.size(); }
     std::size_t waiting() const { return rooms_.size() - paired_; }
     std::size_t connections() const { return seats_.size(); }
+    // Spectators in these rooms, and what the room of the spectator `c` keeps for it (none for a
+    // connection that is no spectator, or whose room no longer keeps its match).
+    std::size_t watchers() const { return watchers_; }
+    std::shared_ptr<KeptMatch> kept_for(Connection c) const;
     // Players waiting for a stranger, who would be paired with the next to ask.
     std::size_t waiting_for_anyone() const { return queue_.size(); }
     // Rooms made from the prefix `key` (an address, or a wider prefix's key) still open.
@@ -102,14 +118,24 @@ private:
         // `queued`) until its second player comes.
         bool anyone = false;
         std::uint64_t queued = 0;
+        std::vector<Connection> watchers;
+        std::shared_ptr<KeptMatch> kept;  // none once the match grew past what is kept
     };
     struct Seat {
         std::string room;
+        bool watcher = false;
     };
 
     std::vector<Action> make_room(Connection c, const std::vector<PrefixKey>& keys, bool anyone, Millis now);
     // `name` is a copy: the queue's own, which it may be, goes as the room leaves the queue.
     std::vector<Action> pair(std::string name, Connection c, Millis now);
+    std::vector<Action> watch(Connection c, const std::string& name);
+    // Keeps a message of `player` for the spectators, within the room's bound.
+    void keep(Room& room, int player, std::size_t size, std::string_view bytes, std::vector<Action>& out);
+    // Ends the spectator `c` of `room` (with `ending`, unless it went away by itself).
+    void drop_watcher(Room& room, Connection c, const Ending* ending, std::vector<Action>& out);
+    // "watching N" to everyone in the room.
+    void tell_watching(const Room& room, std::vector<Action>& out) const;
     void close_room(const std::string& name, Connection cause, Ending cause_ending, Ending other_ending,
                     std::vector<Action>& out, Millis now = -1);
 
@@ -124,6 +150,7 @@ private:
     std::map<std::uint64_t, std::string> queue_;
     std::uint64_t next_queued_ = 1;
     std::size_t paired_ = 0;
+    std::size_t watchers_ = 0;
     Millis latest_ = 0;  // the latest time handed in, for the ends of rooms events bring without one
     std::function<void(const RoomEnded&)> on_end_;
 };

@@ -68,6 +68,9 @@ bool out_of_descriptors(const error_code& ec) { return ec && (ec.value() == EMFI
 // The most that goes out as one binary message: the size the clients send at most.
 constexpr std::size_t coalesce_bytes = 64 * 1024;
 
+// What a spectator has queued before more of its room's kept match is read for it.
+constexpr std::size_t watch_queue_bytes = 256 * 1024;
+
 // Connections on the metrics address at once: it is for one operator's scraper, and must stay
 // reachable while the main address is under attack.
 constexpr std::size_t metrics_connections = 16;
@@ -101,7 +104,7 @@ struct Worker {
     void carry_out(std::vector<Action> actions, const std::shared_ptr<const std::string>& payload = nullptr);
 
     // What /metrics says of these rooms, as of this thread's latest event.
-    std::atomic<std::size_t> rooms_open{0}, rooms_waiting{0}, in_rooms{0}, for_anyone{0};
+    std::atomic<std::size_t> rooms_open{0}, rooms_waiting{0}, in_rooms{0}, for_anyone{0}, watching{0};
     void note_rooms();
     void tick();
 
@@ -120,7 +123,7 @@ struct Server::State : std::enable_shared_from_this<Server::State> {
           options(o),
           site(std::move(s)),
           bounds(o.bounds),
-          quota(std::make_shared<RoomQuota>(o.limits.max_rooms, o.limits.rooms_per)),
+          quota(std::make_shared<RoomQuota>(o.limits.max_rooms, o.limits.rooms_per, o.limits.max_watchers_in_all)),
           acceptor(io),
           metrics_acceptor(io) {
         route_options.trusted_proxies = o.trusted_proxies;
@@ -263,7 +266,9 @@ struct Server::State : std::enable_shared_from_this<Server::State> {
             now.rooms_waiting += waiting;
             now.rooms_paired += open - std::min(open, waiting);
             now.connections_in_rooms += w->in_rooms.load(std::memory_order_relaxed);
+            now.watchers += w->watching.load(std::memory_order_relaxed);
         }
+        now.kept_bytes = quota->kept_bytes.load(std::memory_order_relaxed);
         now.waiting_for_anyone = waiting_for_anyone();
         now.bytes_passed = bytes_passed.load(std::memory_order_relaxed);
         now.rooms_made = rooms_made.load(std::memory_order_relaxed);
@@ -294,6 +299,7 @@ void Worker::note_rooms() {
     rooms_open.store(rooms.rooms(), std::memory_order_relaxed);
     rooms_waiting.store(rooms.waiting(), std::memory_order_relaxed);
     in_rooms.store(rooms.connections(), std::memory_order_relaxed);
+    watching.store(rooms.watchers(), std::memory_order_relaxed);
     const std::size_t strangers = rooms.waiting_for_anyone();
     if (for_anyone.exchange(strangers, std::memory_order_relaxed) > 0 && strangers == 0) s.anyone_settled(*this);
 }
@@ -426,6 +432,17 @@ public:
         }
     }
 
+    // The room has more for this spectator (rooms.h's feed): the first time, its kept match.
+    void feed() {
+        if (ending_) return;
+        if (!kept_) {
+            kept_ = w_.rooms.kept_for(id_);
+            if (!kept_) return;
+            joined_at_ = kept_->size();
+        }
+        pull();
+    }
+
     void end(Ending e) {
         if (ending_) return;
         ending_ = e;
@@ -441,7 +458,10 @@ public:
         // The one left behind still gets what the other sent before leaving: its last rounds
         // and its word on why it stopped come before the close. To any other client being
         // closed what waits is of no use; only the message on its way stays.
-        while (e != Ending::other_left && queue_.size() > writing_) {
+        // A spectator of a room that ended is given the rest of the match first, as the
+        // one left behind is.
+        if (e != Ending::match_over) kept_.reset();
+        while (e != Ending::other_left && e != Ending::match_over && queue_.size() > writing_) {
             queued_ -= queue_.back().first->size();
             queue_.pop_back();
         }
@@ -487,10 +507,9 @@ private:
             in_.consume(size);
             w_.carry_out(w_.rooms.message(id_, ws_.got_text(), size, now_ms()));
         } else if (ws_.is_message_done()) {
-            const auto data = beast::buffers_to_string(in_.data());
+            const auto data = std::make_shared<const std::string>(beast::buffers_to_string(in_.data()));
             in_.consume(size);
-            w_.carry_out(w_.rooms.message(id_, ws_.got_text(), size, now_ms()),
-                          std::make_shared<const std::string>(std::move(data)));
+            w_.carry_out(w_.rooms.message(id_, ws_.got_text(), size, now_ms(), *data), data);
         }
         read();
     }
@@ -499,6 +518,7 @@ private:
     // size of one: the clients read them as one byte stream, so they cannot tell, and a reader
     // behind on its rounds takes them in one frame and one socket write instead of several.
     void write_next() {
+        if (queue_.empty()) pull();
         if (queue_.empty()) {
             if (ending_ && !close_sent_) close();
             return;
@@ -526,7 +546,35 @@ private:
             drop();
             return;
         }
+        pull();
         write_next();
+    }
+
+    // A spectator reads its room's kept match from the start, a little at a time as what it was
+    // sent goes out: its queue stays short however long the match, and the room keeps the one
+    // copy. One that falls behind by more than a player's send queue since it came, as one that
+    // never reads does, cannot keep up.
+    void pull() {
+        if (!kept_ || (ending_ && *ending_ != Ending::match_over)) return;
+        const std::size_t end = kept_->size();
+        if (!ending_ && end - std::min(end, std::max(cursor_, joined_at_)) > s_->bounds.send_queue_bytes) {
+            w_.carry_out(w_.rooms.too_slow(id_, now_ms()));
+            return;
+        }
+        bool more = false;
+        while (queued_ < watch_queue_bytes && cursor_ < end) {
+            auto chunk = std::make_shared<const std::string>(kept_->copy(cursor_, coalesce_bytes));
+            cursor_ += chunk->size();
+            queued_ += chunk->size();
+            queue_.push_back({std::move(chunk), false});
+            more = true;
+        }
+        if (!more) return;
+        s_->queue_high_water(queued_);
+        if (accepted_ && !writing_ && !flush_due_) {
+            flush_due_ = true;
+            w_.to_flush.push_back(shared_from_this());
+        }
     }
 
     void close() {
@@ -554,6 +602,9 @@ private:
     std::size_t writing_ = 0;  // the messages at the queue's front on their way, as one
     std::vector<asio::const_buffer> gather_;
     std::string early_;
+    // A spectator's: its room's kept match, how far into it has been queued, its size when it came.
+    std::shared_ptr<KeptMatch> kept_;
+    std::size_t cursor_ = 0, joined_at_ = 0;
     std::optional<Ending> ending_;
     bool close_sent_ = false;
     bool flush_due_ = false;  // on its thread's list of writes to flush
@@ -772,7 +823,8 @@ private:
     // stranger's the one strangers wait on, a new room's the one with the fewest rooms; what the
     // relay refuses is refused where it came in.
     Worker& worker_for(const Ask& ask) {
-        if (ask.kind == Ask::Kind::join) return *s_->workers[thread_of_room(ask.room, s_->workers.size())];
+        if (ask.kind == Ask::Kind::join || ask.kind == Ask::Kind::watch)
+            return *s_->workers[thread_of_room(ask.room, s_->workers.size())];
         if (ask.kind == Ask::Kind::anyone) return s_->worker_for_anyone();
         if (ask.kind == Ask::Kind::new_room) return s_->least_rooms();
         return w_;
@@ -853,6 +905,7 @@ void Worker::carry_out(std::vector<Action> actions, const std::shared_ptr<const 
             }
             break;
         case Action::Kind::end: to->end(action.ending); break;
+        case Action::Kind::feed: to->feed(); break;
         }
     }
     carrying_out = false;

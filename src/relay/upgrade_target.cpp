@@ -18,6 +18,9 @@ Ask read_target(std::string_view target) {
         // Names are of characters a URL carries as they are, so nothing is decoded here: a name
         // that needed decoding names no room.
         ask.room = std::string(query.substr(5));
+    } else if (query.substr(0, 6) == "watch=") {
+        ask.kind = Ask::Kind::watch;
+        ask.room = std::string(query.substr(6));
     }
     return ask;
 }

@@ -12,11 +12,12 @@ inline constexpr std::string_view relay_path = "/relay";
 inline constexpr std::string_view anyone_query = "any";
 
 struct Ask {
-    enum class Kind { new_room, join, anyone, unclear } kind = Kind::unclear;
-    std::string room;  // for join
+    enum class Kind { new_room, join, anyone, watch, unclear } kind = Kind::unclear;
+    std::string room;  // for join and watch
 };
 
-// "/relay?new" makes a room, "/relay?room=NAME" joins one, "/relay?any" waits for a stranger;
+// "/relay?new" makes a room, "/relay?room=NAME" joins one, "/relay?any" waits for a stranger,
+// "/relay?watch=NAME" watches one;
 // anything else under /relay is unclear.
 Ask read_target(std::string_view target);
 

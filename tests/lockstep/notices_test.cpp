@@ -85,7 +85,7 @@ TEST_P(RoomNotices, ARoomsWaitOffersItsLinkAndIsEndedAsTheHostSays) {
     }
     std::string made;
     net::LockstepHost lockstep(std::move(inner), settings, app::zorvane_program, own);
-    lockstep.watch_room({[&](const std::string& link) { made = link; }, {}, {}, {}, {}});
+    lockstep.watch_room({[&](const std::string& link) { made = link; }, {}, {}, {}, {}, {}, {}});
     std::string error;
     EXPECT_FALSE(lockstep.start(options, error));
     EXPECT_EQ(error, "") << "the player's own choice";

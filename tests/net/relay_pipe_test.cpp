@@ -82,3 +82,29 @@ TEST(RelayPipe, SendsAWriteInMessagesOfAtMost64KiB) {
 }
 
 }  // namespace
+
+// How many watch may be said at any time, before the pairing or in the middle of the match: it is
+// news for the page, never a word awaited nor bytes of the other machine. A word like it that is
+// no count is the relay's word as any other, which a client lets pass.
+TEST(RelayPipe, HowManyWatchIsToldAsItComesAndTakenForNothingElse) {
+    FakeRelay pipe;
+    std::vector<unsigned> told;
+    pipe.on_watching = [&](unsigned n) { told.push_back(n); };
+    const auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    pipe.message(true, text("watching 2"));
+    pipe.message(true, text("paired 1"));
+    pipe.message(false, {1, 2, 3});
+    pipe.message(true, text("watching 0"));
+    pipe.message(true, text("watching lots"));
+    pipe.message(false, {4});
+    std::string said, error;
+    ASSERT_EQ(pipe.text(said, 0, error), Pipe::Read::bytes);
+    EXPECT_EQ(said, "paired 1");
+    std::vector<uint8_t> buffer(16);
+    std::vector<uint8_t> bytes;
+    std::size_t got = 0;
+    while (pipe.read(buffer.data(), buffer.size(), got, 0, error) == Pipe::Read::bytes)
+        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + static_cast<long>(got));
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(told, (std::vector<unsigned>{2, 0}));
+}

@@ -145,4 +145,47 @@ TEST(Rounds, ARunIsStuckOnlyWhenBothWereIdleAndNoKeyIsOnItsWay) {
 }
 
 }  // namespace
+// A spectator takes both players' messages as they were sent, however many rounds ahead of it
+// (it catches up on a whole match), delivers what they delivered, and finds the round where its
+// screen is not theirs.
+TEST(Rounds, ASpectatorDeliversThePlayersKeysAndChecksItsScreenAgainstBoth) {
+    const unsigned d = 3;
+    Pair p(d);
+    std::vector<std::vector<uint8_t>> delivered;
+    std::vector<std::pair<int, Round>> sent;
+    Rounds host_copy(d, 0), joiner_copy(d, 1);
+    for (const Round& r : host_copy.opening()) sent.push_back({0, r});
+    for (const Round& r : joiner_copy.opening()) sent.push_back({1, r});
+    for (uint8_t r = 1; r <= 30; ++r) {
+        std::vector<uint8_t> hk{r}, jk{static_cast<uint8_t>(0x80 | r)};
+        const uint64_t n = r;
+        sent.push_back({0, host_copy.begin(Check{0, n * 10, n, r == 20 ? 7u : 0u}, hk, false)});
+        sent.push_back({1, joiner_copy.begin(Check{0, n * 10, n, 0}, jk, false)});
+        delivered.push_back(p.round({r}, {static_cast<uint8_t>(0x80 | r)}).first);
+    }
+    Rounds watcher = Rounds::spectator(d);
+    std::string error;
+    bool told = false;
+    for (const auto& [seat, r] : sent) ASSERT_TRUE(watcher.take_seat(seat, r, error)) << error;
+    for (uint64_t n = 1; n <= 30; ++n) {
+        watcher.watch(Check{0, n * 10, n, 0});
+        ASSERT_TRUE(watcher.ready()) << n;
+        std::vector<uint8_t> keys;
+        const Rounds::Outcome o = watcher.deliver(false, keys, error);
+        // Player 1 saw another screen at copy 20, which its round 23 says.
+        if (n == 23) {
+            EXPECT_EQ(o, Rounds::Outcome::disagree);
+            EXPECT_EQ(error, "the two machines no longer agree: their screens differ at copy 20 (step 200)");
+            told = true;
+            break;
+        }
+        ASSERT_EQ(o, Rounds::Outcome::play) << n << ": " << error;
+        EXPECT_EQ(keys, delivered[n - 1]) << n;
+    }
+    EXPECT_TRUE(told) << "the screen that differs was never found";
+    // Out of order, as from a relay that lost a message, is refused.
+    Rounds other = Rounds::spectator(d);
+    EXPECT_FALSE(other.take_seat(1, sent.back().second, error));
+}
+
 }  // namespace net

@@ -24,6 +24,7 @@ inline std::string show(const std::vector<relay::Action>& actions) {
         case K::text: s += std::to_string(a.to) + " <- \"" + a.text + "\""; break;
         case K::forward: s += std::to_string(a.from) + " -> " + std::to_string(a.to); break;
         case K::end: s += std::to_string(a.to) + " ends " + std::to_string(static_cast<int>(a.ending)); break;
+        case K::feed: s += std::to_string(a.to) + " fed"; break;
         }
     }
     return s;

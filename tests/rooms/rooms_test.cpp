@@ -132,6 +132,62 @@ TEST_F(Rooms, AMatchThroughTheRelayIsEveryCopyOfOneMachinePlayingTheMergedKeys) 
     EXPECT_TRUE(fs::is_empty(work / "tmp")) << "the joiner's private folder is left";
 }
 
+// A longer match, which ends at about copy 1,870: player 1 destroys its own ship late, while
+// player 2 turns and flies, each pressing only its own seat's keys; and the same as one machine
+// alone gets them, each stamp the default delay of 3 later.
+const std::string late_first_keys =
+    "@6 down Space\n@7 up Space\n#1702 down S\n#1703 up S\n#1782 down LShift\n#1783 up LShift\n#1783 down S\n"
+    "#1784 up S\n#1863 down LShift\n#1864 up LShift\n";
+const std::string late_second_keys =
+    "#100 down Up\n#101 up Up\n#300 down Right\n#330 up Right\n#600 down Up\n#601 up Up\n#900 down Right\n"
+    "#910 up Right\n";
+const std::string late_merged_keys =
+    "@9 down Space\n@10 up Space\n#103 down Up\n#104 up Up\n#303 down Right\n#333 up Right\n#603 down Up\n"
+    "#604 up Up\n#903 down Right\n#913 up Right\n#1705 down S\n#1706 up S\n#1785 down LShift\n#1786 up LShift\n"
+    "#1786 down S\n#1787 up S\n#1866 down LShift\n#1867 up LShift\n";
+
+// A spectator that comes at copy 1,000 catches up from the relay's keeping and then sees every
+// copy the players see; the players play as one machine alone would, watched or not.
+TEST_F(Rooms, ASpectatorWhoComesAtCopy1000SeesThePlayersScreens) {
+    const std::string link =
+        make_room({"--input", script("first.txt", late_first_keys), "--shots", (work / "first-shots").string()});
+    ASSERT_FALSE(link.empty());
+    const std::string watch = "http://127.0.0.1:" + std::to_string(relay.port) + "/?watch=" + room_of(link);
+    EXPECT_NE(first->err().find("(to watch: " + watch + ")"), std::string::npos) << first->err();
+    join_room(link, {"--input", script("second.txt", late_second_keys), "--shots", (work / "second-shots").string()});
+    const auto start = Clock::now();
+    while (!fs::exists(work / "first-shots" / "frame-001000.png") && first->running() && seconds_since(start) < 60)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(fs::exists(work / "first-shots" / "frame-001000.png")) << first->err();
+    Folder watcher_data{"rooms-watcher", false};
+    Process watcher({zorvane(), "--headless", "--room", watch, "--shots", (work / "watcher-shots").string()},
+                    watcher_data.path, work / "watcher.out", work / "watcher.err", env);
+    EXPECT_EQ(first->wait(120), 0) << first->err();
+    EXPECT_EQ(second->wait(10), 0) << second->err();
+    EXPECT_EQ(watcher.wait(60), 0) << watcher.err();
+    EXPECT_EQ(watcher.err().rfind("zorvane: watching the room", 0), 0u) << watcher.err();
+    EXPECT_NE(first->err().find("zorvane: 1 watching\n"), std::string::npos) << "the players hear how many watch";
+
+    Folder single{"rooms-single"};
+    ASSERT_EQ(Process({zorvane(), "--headless", "--input", script("merged.txt", late_merged_keys), "--shots",
+                       (work / "single-shots").string()},
+                      single.path, work / "single.out", work / "single.err")
+                  .wait(60),
+              0);
+    const auto names = frames(work / "single-shots");
+    ASSERT_GT(names.size(), 1500u);
+    EXPECT_EQ(frames(work / "first-shots"), names);
+    EXPECT_EQ(frames(work / "watcher-shots"), names);
+    for (const std::string& name : {std::string("frame-001500.png"), names.back()}) {
+        const std::string expected = read_file(work / "first-shots" / name);
+        ASSERT_FALSE(expected.empty()) << name;
+        EXPECT_TRUE(read_file(work / "watcher-shots" / name) == expected) << "the spectator's " << name;
+        EXPECT_TRUE(read_file(work / "second-shots" / name) == expected) << "the second player's " << name;
+        EXPECT_TRUE(read_file(work / "single-shots" / name) == expected) << "one machine alone's " << name;
+    }
+    EXPECT_TRUE(fs::is_empty(work / "tmp")) << "the spectator's private folder is left";
+}
+
 // Two who ask the relay for anyone play as a made room's two: the one who waited sends its
 // files and is player 1, whatever order the machines were told to play in.
 TEST_F(Rooms, TwoStrangersPlayAMatchAsTheTwoOfARoom) {
@@ -375,6 +431,11 @@ TEST(RoomOptions, RoomGoesWithNeitherHostNorJoinAndTheDelayIsTheFirstPlayers) {
         {{"--room", "http://127.0.0.1:9/?room=abc", "--delay", "5"}, "zorvane: --delay is the first player's to choose: it needs a link that names no room\n"},
         {{"--room", "ftp://x/"}, "zorvane: --room takes a link http[s]://HOST[:PORT]/ or http[s]://HOST[:PORT]/?room=NAME, not \"ftp://x/\"\n"},
         {{"--room", "http://127.0.0.1:9/?room=No%20Such"}, "zorvane: the link's room \"No%20Such\" is no room a relay makes\n"},
+        {{"--room", "http://127.0.0.1:9/?watch=abc", "--delay", "5"}, "zorvane: --delay is the first player's to choose, not a spectator's\n"},
+        {{"--room", "http://127.0.0.1:9/?watch=abc", "--anyone"},
+         "zorvane: --anyone takes the relay's address, a link that names no room, not \"http://127.0.0.1:9/?watch=abc\"\n"},
+        {{"--room", "http://127.0.0.1:9/?room=abc&watch=abc"},
+         "zorvane: a link names a room to join or to watch, not both: \"http://127.0.0.1:9/?room=abc&watch=abc\"\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv = {zorvane(), "--headless"};

@@ -19,6 +19,7 @@ import { cases as realKeys } from './real_keys.mjs';
 import { cases as relayOffer } from './relay_offer.mjs';
 import { cases as replays } from './replays.mjs';
 import { cases as rooms } from './rooms.mjs';
+import { cases as watch } from './watch.mjs';
 import { cases as sameFrames } from './same_frames.mjs';
 import { serve } from './server.mjs';
 import { cases as touchCases } from './touch.mjs';
@@ -47,7 +48,7 @@ try {
   usage(error.message);
 }
 
-const chosen = [...sameFrames, ...realKeys, ...launcherCases, ...levels, ...touchCases, ...crafted, ...computer, ...relayOffer, ...rooms, ...anyone, ...hostile, ...replays].filter((c) => !options.only || c.name.includes(options.only));
+const chosen = [...sameFrames, ...realKeys, ...launcherCases, ...levels, ...touchCases, ...crafted, ...computer, ...relayOffer, ...rooms, ...watch, ...anyone, ...hostile, ...replays].filter((c) => !options.only || c.name.includes(options.only));
 if (chosen.length === 0) usage(`no case matches "${options.only}"`);
 
 const workDir = mkdtempSync(path.join(os.tmpdir(), 'zorvane-web-'));

@@ -63,7 +63,7 @@ struct RoomWindows : ::testing::Test {
     std::string relay_link() const { return "http://127.0.0.1:" + std::to_string(relay.port) + "/"; }
     // The link the window's standard error says to share, once it says it.
     static std::string link_of(xvfb::Windowed& w) {
-        const std::regex link("the link to share: (http://127\\.0\\.0\\.1:[0-9]+/\\?room=[a-z0-9-]+)\n");
+        const std::regex link("the link to share: (http://127\\.0\\.0\\.1:[0-9]+/\\?room=[a-z0-9-]+)[ \n]");
         std::smatch found;
         for (int i = 0; i < 200; ++i) {
             const std::string err = w.err();
@@ -114,7 +114,10 @@ TEST_F(RoomWindows, TheWindowShowsTheLinkAndClosingItEndsTheWait) {
     std::string line;
     for (std::istringstream err(first.err()); std::getline(err, line);)
         if (line.rfind("zorvane:", 0) == 0) own.push_back(line);
-    EXPECT_EQ(own, std::vector<std::string>{"zorvane: waiting for the other player; the link to share: " + link});
+    std::string watch_link = link;
+    watch_link.replace(watch_link.find("?room="), 6, "?watch=");
+    EXPECT_EQ(own, std::vector<std::string>{"zorvane: waiting for the other player; the link to share: " + link +
+                                            " (to watch: " + watch_link + ")"});
 
     relay_test::Client late(relay.port, "/relay?room=" + link.substr(link.find("room=") + 5));
     ASSERT_TRUE(late.opened);
@@ -168,6 +171,39 @@ TEST_F(RoomWindows, TheRelayGoneMidMatchIsSaidInTheWindowBeforeItCloses) {
     EXPECT_EQ(count_of(first.err(), line), 1) << first.err();
     EXPECT_EQ(second.wait(5), 2) << second.err();
     EXPECT_NE(second.err().find(line), std::string::npos) << second.err();
+}
+
+// A window that watches a room's match says so in its title, and closing it ends the watching
+// alone: the players play on.
+TEST_F(RoomWindows, AWatchingWindowSaysSoInItsTitleAndClosingItLeavesThePlayersPlaying) {
+    const auto env = std::vector<std::pair<std::string, std::string>>{{"TMPDIR", (work / "tmp").string()}};
+    support::Process first({zorvane(), "--headless", "--room", relay_link()}, first_dir.path, work / "first.out",
+                           work / "first.err", env);
+    const std::regex watch_link("\\(to watch: (http://127\\.0\\.0\\.1:[0-9]+/\\?watch=[a-z0-9-]+)\\)");
+    std::smatch found;
+    std::string err;
+    for (int i = 0; i < 200 && !std::regex_search(err = first.err(), found, watch_link); ++i) pause_ms(50);
+    ASSERT_FALSE(found.empty()) << err;
+    const std::string watch = found[1].str();
+    std::string link = watch;
+    link.replace(link.find("?watch="), 7, "?room=");
+    work.write("second.txt", "@6 down Space\n@7 up Space\n");
+    support::Process second({zorvane(), "--headless", "--room", link, "--input", (work / "second.txt").string()},
+                            second_dir.path, work / "second.out", work / "second.err", env);
+    ASSERT_NE(second.err_once("plays player 2", 10).find("plays player 2"), std::string::npos) << second.err();
+
+    Folder watcher_dir{"rw-watcher"};
+    xvfb::Windowed watcher(display, {zorvane(), "--room", watch}, watcher_dir.path);
+    // Its title once it watches: the window is found by it.
+    ASSERT_TRUE(watcher.focus("Zorvane - watching")) << watcher.err();
+    EXPECT_NE(first.err_once("1 watching", 10).find("zorvane: 1 watching"), std::string::npos) << first.err();
+
+    ASSERT_TRUE(xvfb::close_window(display.name(), watcher.window_id()));
+    EXPECT_EQ(watcher.wait(10), 0) << watcher.err();
+    EXPECT_NE(first.err_once("0 watching", 10).find("zorvane: 0 watching"), std::string::npos) << first.err();
+    pause_ms(500);
+    EXPECT_TRUE(first.running()) << first.err();
+    EXPECT_TRUE(second.running()) << second.err();
 }
 
 // A window that waits for anyone says so, with no link; the next to ask, a headless machine here,

@@ -531,7 +531,7 @@ std::string WindowHost::what_follows_the_end(std::chrono::seconds longest) const
 // new one has a character the C locale lacks (an em dash).
 void WindowHost::playing_as(int player) {
     Impl& m = *impl_;
-    m.player_note = " - player " + std::to_string(player);
+    m.player_note = player == 0 ? " - watching" : " - player " + std::to_string(player);
     // Under a notice it waits for the run's own screen.
     if (m.window && m.notice_note.empty()) SDL_SetWindowTitle(m.window, m.own_title().c_str());
 }

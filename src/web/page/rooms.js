@@ -11,10 +11,14 @@ import { $, facts, session, state } from './session.js';
 // this page's player, the round trips measured, and every copy's screen hash while the game ran;
 // of a stranger's game, the wait, how many the relay last said wait, the computer offered.
 // `anyone`: the game is with a stranger the relay pairs this page with, not a friend's room.
+// Of a room's watching: its watch link, how many the relay last said watch, whether this page
+// watches, and the copy it followed live from once it had caught up.
 export const room = { relay: null, link: '', player: 0, relayRoundTrip: null, roundTrip: null, copies: [], hashes: [],
-  anyone: false, waiting: false, waitingForAnyone: null, computerOffered: false };
+  anyone: false, waiting: false, waitingForAnyone: null, computerOffered: false,
+  watchLink: '', watchers: 0, watching: false, liveFrom: null };
 state.room = room;
 let stoppingWait = false;  // the player asked to stop the room's wait
+let joinedWatchLink = '';  // the watch link of a friend's room this page joins, shown once in
 // What a game with a stranger (anyone.js) shows of its own: the relay known to be here, the
 // wait begun, the wait over (paired, stopped or ended).
 export const roomHooks = { relayHere: null, waiting: null, waitEnded: null };
@@ -27,7 +31,8 @@ const Other = () => room.anyone ? 'The other player' : 'Your friend';
 // the picture.
 export function showRoomBox() {
   const box = $('room-box');
-  box.hidden = $('room-share').hidden && $('anyone-wait').hidden && $('room-status').textContent === '';
+  box.hidden = $('room-share').hidden && $('room-watch').hidden && $('anyone-wait').hidden &&
+    $('room-status').textContent === '';
   document.body.classList.toggle('room-on', !box.hidden);
 }
 
@@ -123,12 +128,34 @@ async function copyRoomLink() {
   }
 }
 
+// The watch link stays beside the game for as long as it lasts: anyone may come to watch at any
+// time, and sees the match from its first copy.
+function showWatchLink(link) {
+  room.watchLink = link;
+  $('room-watch-link').value = link;
+  $('room-watch').hidden = !link;
+  showRoomBox();
+}
+
+function showWatchers() {
+  $('room-watchers').textContent = room.watchers === 1 ? '1 watching' : `${room.watchers} watching`;
+}
+
+async function copyWatchLink() {
+  try {
+    await navigator.clipboard.writeText($('room-watch-link').value);
+  } catch {
+    $('room-watch-link').select();
+  }
+}
+
 // The module's hooks for what a room does as it goes.
 export const roomNews = {
   zrvRoomMade: (link) => {
     room.link = link;
     $('room-link').value = link;
     shareLink(true);
+    showWatchLink(link.replace('?room=', '?watch='));
     showRoom('Waiting for your friend to open the link…');
   },
   zrvRoomWaiting: () => {
@@ -140,6 +167,7 @@ export const roomNews = {
     room.waiting = false;
     roomHooks.waitEnded?.();
     shareLink(false);  // the room is full: the link has done its work
+    if (joinedWatchLink) showWatchLink(joinedWatchLink);
     showRoom(`${Other()} is here: you play player ${player}.`);
     focusCanvas();
   },
@@ -149,6 +177,14 @@ export const roomNews = {
     const better = suggestedDelay(ms / 2);
     showRoom(`${Other()} is here: you play player 1. Round trip through the relay: ${ms.toFixed(1)} ms` +
       (better > delay ? `; a delay of ${better} would suit this link better next time.` : '.'));
+  },
+  zrvRoomWatching: (watchers) => {
+    room.watchers = watchers;
+    showWatchers();
+  },
+  zrvRoomLive: (copies) => {
+    room.liveFrom = copies;
+    showRoom(`Watching the match live (caught up at copy ${copies}). Esc ends watching.`);
   },
   zrvRoomCopy: (copies, hash) => {
     room.copies.push(copies);
@@ -162,8 +198,13 @@ export const roomNews = {
 export async function launchRoom(link, delay, anyone = false) {
   if (!session.machine || session.running) return;
   await beginRuns();
+  const watching = link.includes('?watch=');
   Object.assign(state, { program: 'zorvane', copies: 0, ended: false, status: null });
-  Object.assign(room, { link: '', player: 0, roundTrip: null, copies: [], hashes: [], anyone, waiting: false });
+  Object.assign(room, { link: '', player: 0, roundTrip: null, copies: [], hashes: [], anyone, waiting: false,
+    watchLink: '', watchers: 0, watching, liveFrom: null });
+  showWatchLink('');
+  showWatchers();
+  joinedWatchLink = link.includes('?room=') ? link.replace('?room=', '?watch=') : '';
   stoppingWait = false;
   startRun({ program: 'zorvane', online: true, against: { seat: 2 } });
   const record = new URLSearchParams(location.search).has('record') ? '/room.keys' : '';
@@ -183,7 +224,12 @@ export async function launchRoom(link, delay, anyone = false) {
   room.waiting = false;
   roomHooks.waitEnded?.();
   shareLink(false);
-  if (status === 0 && stoppingWait && room.player === 0) {
+  showWatchLink('');
+  if (watching) {
+    const why = lastStderr().replace(/\.$/, '');
+    showRoom(status === 0 ? 'The match you watched has ended.' :
+      why ? `Watching has ended: ${why}.` : 'Watching has ended: see what the program said.', status !== 0);
+  } else if (status === 0 && stoppingWait && room.player === 0) {
     showRoom(anyone ? 'You stopped waiting for anyone.' : 'You stopped waiting: the room is closed, and its link joins no one.');
   } else if (status === 0) {
     showRoom(`The game with ${other()} has ended.`);
@@ -199,8 +245,14 @@ export async function launchRoom(link, delay, anyone = false) {
   return status;
 }
 
-// ?room=NAME: the room a friend made, joined at once.
+// ?room=NAME: the room a friend made, joined at once; ?watch=NAME: its match, watched.
 export async function joinRequestedRoom() {
+  const watched = new URLSearchParams(location.search).get('watch');
+  if (watched !== null) {
+    showRoom('Watching the match: catching up from its first copy…');
+    await launchRoom(`${location.origin}/?watch=${encodeURIComponent(watched)}`, -1);
+    return true;
+  }
   const name = new URLSearchParams(location.search).get('room');
   if (name === null) return false;
   showRoom('Joining your friend\'s room…');
@@ -210,6 +262,7 @@ export async function joinRequestedRoom() {
 
 $('online').addEventListener('click', () => launchRoom(`${location.origin}/`, Number($('room-delay').value)));
 $('room-copy').addEventListener('click', copyRoomLink);
+$('room-watch-copy').addEventListener('click', copyWatchLink);
 // Waiting can take a while, or be a mistake: Stop waiting closes the room as closing the
 // window does on the desktop. False when there is no wait to stop.
 export function stopWaiting() {
