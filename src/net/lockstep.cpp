@@ -21,9 +21,6 @@ constexpr auto look_interval = milliseconds(100);
 constexpr int64_t real_time_slice_ns = 100'000'000;
 constexpr int slice_ms = 10;
 constexpr double nominal_speed = 70.0;
-constexpr int lockstep_failed = 2;
-// A window that lost the other machine says why this long, or until a key.
-constexpr auto notice_time = std::chrono::seconds(5);
 
 // Hands the wrapped host's keys on as this machine's seat's, into what is to be sent.
 struct Gather final : pc::KeySink {
@@ -51,7 +48,7 @@ std::unique_ptr<host::Host> lockstep_around(std::unique_ptr<host::Host> inner, p
 
 LockstepHost::LockstepHost(std::unique_ptr<host::Host> inner, pc::Settings& settings, const host::Program& program,
                            const LockstepOptions& own)
-    : inner_(std::move(inner)), settings_(settings), seat_keys_(program.seats), pads_(program.pads),
+    : MatchHost(std::move(inner)), settings_(settings), seat_keys_(program.seats), pads_(program.pads),
       meeting_(*inner_, notice_, settings, program, own) {}
 
 LockstepHost::~LockstepHost() = default;
@@ -205,33 +202,6 @@ int64_t LockstepHost::wait_for_key(const pc::BusPoint& at) {
 
 // ---- the screen, and the end
 
-void LockstepHost::copied(const pc::ScreenView& screen, const pc::BusPoint& at) {
-    screen_ = screen;
-    have_screen_ = true;
-    if (watcher_.copied) watcher_.copied(at.copies, screen_hash(screen));
-    inner_->copied(screen, at);
-}
-
-void LockstepHost::screen_changed(const pc::ScreenView& screen) {
-    screen_ = screen;
-    have_screen_ = true;
-    inner_->screen_changed(screen);
-}
-
-void LockstepHost::diagnostic(const std::string& line) { inner_->diagnostic(line); }
-
-void LockstepHost::cut_short() {
-    ended_early_ = true;
-    inner_->cut_short();
-}
-
-// The line is said when the run ends, and the status set; a window then says it too.
-void LockstepHost::fail(const std::string& line) {
-    failure_ = line;
-    ended_early_ = true;
-    throw pc::RunEnd{lockstep_failed, ""};
-}
-
 void LockstepHost::finished(const pc::ScreenView& screen) {
     if (!ended_early_) {
         std::string ignored;
@@ -254,20 +224,7 @@ void LockstepHost::finished(const pc::ScreenView& screen) {
     }
     peer().close();
     meeting_.close_listener();
-    if (failure_.empty()) {
-        inner_->finished(screen);
-        return;
-    }
-    // The terminal hears at once; a window says why for a while, or until a key, then closes.
-    std::fprintf(stderr, "%s: %s\n", program_.c_str(), failure_.c_str());
-    std::fflush(stderr);
-    if (inner_->real_time()) {
-        const std::string seconds = std::to_string(notice_time.count());
-        inner_->show_notice(notice_.of({program_ + ": " + failure_, "", inner_->what_follows_the_end(notice_time)}),
-                            "closes in " + seconds + " s or at a key", notice_time);
-    }
-    inner_->cut_short();
-    inner_->finished(screen);
+    finish_inner(screen);
 }
 
 }  // namespace net

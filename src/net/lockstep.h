@@ -15,6 +15,7 @@
 
 #include "host/host.h"
 #include "host/program.h"
+#include "net/match_host.h"
 #include "net/meeting.h"
 #include "net/notice_screen.h"
 #include "net/options.h"
@@ -23,7 +24,7 @@
 
 namespace net {
 
-class LockstepHost final : public host::Host {
+class LockstepHost final : public MatchHost {
 public:
     // `settings` are the machine's: on the joining machine they become the waiting one's pace and
     // files in start(), and its controllers then press the keys of the waiting one's bindings.
@@ -32,26 +33,17 @@ public:
     LockstepHost(std::unique_ptr<host::Host> inner, pc::Settings& settings, const host::Program& program,
                  const LockstepOptions& own);
     ~LockstepHost() override;
-    void watch_room(RoomWatcher watcher) { watcher_ = std::move(watcher); }
     // Meets the other machine (meeting.h), then starts the wrapped host and the rounds; false
     // with a one-line message.
     bool start(const host::Options& options, std::string& error) override;
-    bool real_time() const override { return inner_->real_time(); }
-    void cut_short() override;
     void pump(const pc::BusPoint& at, pc::KeySink& keys) override;
     int64_t wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) override;
-    void copied(const pc::ScreenView& screen, const pc::BusPoint& at) override;
-    void screen_changed(const pc::ScreenView& screen) override;
     void finished(const pc::ScreenView& screen) override;
-    void diagnostic(const std::string& line) override;
 
 private:
-    std::unique_ptr<host::Host> inner_;
     pc::Settings& settings_;
     host::BindingsLayout seat_keys_;
     host::PadLayout pads_;
-    std::string program_;
-    NoticeScreen notice_;  // the wait's and the failure's, one version after the other
     Meeting meeting_;
     Rounds rounds_{0, 0};
     Seats seats_{{}, {}, 0};
@@ -60,14 +52,9 @@ private:
     std::vector<uint8_t> pending_;  // this machine's keys, as its seat's, not yet sent
     uint64_t round_copies_ = 0;     // copies at the latest round
     bool open_wait_ = false;        // a wait for a key since the last bus point: a round follows
-    bool ended_early_ = false;      // the run was ended, not left by the program
     bool their_run_ended_ = false;  // the other machine said its program ended
     bool told_ = false;             // the other machine was sent why this one stops
-    std::string failure_;           // why the lockstep ended the run
-    pc::ScreenView screen_{};
-    bool have_screen_ = false;
     Clock::time_point next_look_{};  // for a further machine that asks to join
-    RoomWatcher watcher_;
 
     Connection& peer() { return meeting_.peer(); }
     void take_keys(const pc::BusPoint& at);
@@ -77,7 +64,6 @@ private:
     void look_after(const pc::BusPoint& at);
     void pass_real_time(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns);
     int64_t wait_for_key(const pc::BusPoint& at);
-    [[noreturn]] void fail(const std::string& line);
 };
 
 // Whether the options ask for a lockstep, and the host that plays it around `inner`: with a watch

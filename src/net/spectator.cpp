@@ -13,8 +13,6 @@ using std::chrono::milliseconds;
 
 constexpr auto answer_limit = std::chrono::seconds(4);
 constexpr int slice_ms = 10;
-constexpr int lockstep_failed = 2;
-constexpr auto notice_time = std::chrono::seconds(5);
 // While it catches up the wrapped host gets a breath this often: a window or a page would
 // stand still without one.
 constexpr auto breath_interval = milliseconds(25);
@@ -26,7 +24,7 @@ constexpr uint8_t escape_make = 0x01;
 
 SpectatorHost::SpectatorHost(std::unique_ptr<host::Host> inner, pc::Settings& settings, const host::Program& program,
                              const LockstepOptions& own)
-    : inner_(std::move(inner)), settings_(settings), file_names_(program.files.begin(), program.files.end()), own_(own) {}
+    : MatchHost(std::move(inner)), settings_(settings), file_names_(program.files.begin(), program.files.end()), own_(own) {}
 
 SpectatorHost::~SpectatorHost() = default;
 
@@ -206,47 +204,9 @@ int64_t SpectatorHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t u
 
 // ---- the screen, and the end
 
-void SpectatorHost::copied(const pc::ScreenView& screen, const pc::BusPoint& at) {
-    screen_ = screen;
-    have_screen_ = true;
-    if (watcher_.copied) watcher_.copied(at.copies, screen_hash(screen));
-    inner_->copied(screen, at);
-}
-
-void SpectatorHost::screen_changed(const pc::ScreenView& screen) {
-    screen_ = screen;
-    have_screen_ = true;
-    inner_->screen_changed(screen);
-}
-
-void SpectatorHost::diagnostic(const std::string& line) { inner_->diagnostic(line); }
-
-void SpectatorHost::cut_short() {
-    ended_early_ = true;
-    inner_->cut_short();
-}
-
-void SpectatorHost::fail(const std::string& line) {
-    failure_ = line;
-    ended_early_ = true;
-    throw pc::RunEnd{lockstep_failed, ""};
-}
-
 void SpectatorHost::finished(const pc::ScreenView& screen) {
     room_.close();
-    if (failure_.empty()) {
-        inner_->finished(screen);
-        return;
-    }
-    std::fprintf(stderr, "%s: %s\n", program_.c_str(), failure_.c_str());
-    std::fflush(stderr);
-    if (inner_->real_time()) {
-        const std::string seconds = std::to_string(notice_time.count());
-        inner_->show_notice(notice_.of({program_ + ": " + failure_, "", inner_->what_follows_the_end(notice_time)}),
-                            "closes in " + seconds + " s or at a key", notice_time);
-    }
-    inner_->cut_short();
-    inner_->finished(screen);
+    finish_inner(screen);
 }
 
 }  // namespace net

@@ -13,6 +13,7 @@
 
 #include "host/host.h"
 #include "host/program.h"
+#include "net/match_host.h"
 #include "net/meeting.h"
 #include "net/notice_screen.h"
 #include "net/options.h"
@@ -22,46 +23,32 @@
 
 namespace net {
 
-class SpectatorHost final : public host::Host {
+class SpectatorHost final : public MatchHost {
 public:
     // `settings` become the first player's pace and files in start().
     SpectatorHost(std::unique_ptr<host::Host> inner, pc::Settings& settings, const host::Program& program,
                   const LockstepOptions& own);
     ~SpectatorHost() override;
-    void watch_room(RoomWatcher watcher) { watcher_ = std::move(watcher); }
     // Enters the room as a spectator and takes the first player's setup and files; false with a
     // one-line message, or none when the one watching ended it.
     bool start(const host::Options& options, std::string& error) override;
-    bool real_time() const override { return inner_->real_time(); }
-    void cut_short() override;
     void pump(const pc::BusPoint& at, pc::KeySink& keys) override;
     int64_t wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) override;
-    void copied(const pc::ScreenView& screen, const pc::BusPoint& at) override;
-    void screen_changed(const pc::ScreenView& screen) override;
     void finished(const pc::ScreenView& screen) override;
-    void diagnostic(const std::string& line) override;
 
 private:
-    std::unique_ptr<host::Host> inner_;
     pc::Settings& settings_;
     std::vector<std::string> file_names_;
     LockstepOptions own_;
-    std::string program_;
-    NoticeScreen notice_;
     WatchedRoom room_;
     PrivateFolder folder_;
     Rounds rounds_ = Rounds::spectator(0);
     std::vector<std::pair<int, Round>> early_;  // rounds that came before the first player's setup
-    RoomWatcher watcher_;
 
     uint64_t round_copies_ = 0;
     bool open_wait_ = false;
     bool live_ = false;          // caught up: it waited for the players once
     bool stop_ = false;          // Esc
-    bool ended_early_ = false;
-    std::string failure_;
-    pc::ScreenView screen_{};
-    bool have_screen_ = false;
     Clock::time_point last_breath_{};
 
     // The wrapped host's keys, which go nowhere but Esc; its window kept alive.
@@ -69,7 +56,6 @@ private:
     void breathe(const pc::BusPoint& at);
     bool take(int seat, const Message& m, std::string& error);
     void wait_for_rounds(const pc::BusPoint& at);
-    [[noreturn]] void fail(const std::string& line);
 };
 
 }  // namespace net
