@@ -72,6 +72,15 @@ struct RoomWindows : ::testing::Test {
         }
         return "";
     }
+    // The window's own title once it reads `title`, within five seconds; what it reads then.
+    std::string title_once(const xvfb::Windowed& w, const std::string& title) const {
+        std::string own;
+        for (int i = 0; i < 100 && own != title; ++i, pause_ms(50)) {
+            own = display.run("xdotool getwindowname " + std::to_string(w.window_id()));
+            if (!own.empty() && own.back() == '\n') own.pop_back();
+        }
+        return own;
+    }
     // The window's text once a row of it reads `row`, within `seconds`; what it reads then.
     std::vector<std::string> rows_once(const xvfb::Windowed& w, const std::string& row, double seconds) const {
         const auto start = Clock::now();
@@ -140,11 +149,7 @@ TEST_F(RoomWindows, TheRelayGoneMidMatchIsSaidInTheWindowBeforeItCloses) {
                             second_dir.path, work / "second.out", work / "second.err", {{"TMPDIR", (work / "tmp").string()}});
     ASSERT_NE(second.err_once("plays player 2", 10).find("plays player 2"), std::string::npos) << second.err();
     // Once the other has joined, the window's own title, and which player this machine plays.
-    std::string own_title;
-    const std::string window = std::to_string(first.window_id());
-    for (int i = 0; i < 100 && own_title != "Zorvane - player 1\n"; ++i, pause_ms(50))
-        own_title = display.run("xdotool getwindowname " + window);
-    ASSERT_EQ(own_title, "Zorvane - player 1\n") << first.err();
+    ASSERT_EQ(title_once(first, "Zorvane - player 1"), "Zorvane - player 1") << first.err();
     pause_ms(1500);  // into the match
     ASSERT_FALSE(first.exited()) << first.err();
     ASSERT_TRUE(second.running()) << second.err();
@@ -223,11 +228,7 @@ TEST_F(RoomWindows, AWindowWaitingForAnyonePlaysTheNextToAsk) {
                              (work / "second.txt").string()},
                             second_dir.path, work / "second.out", work / "second.err", {{"TMPDIR", (work / "tmp").string()}});
     ASSERT_NE(second.err_once("plays player 2", 10).find("plays player 2"), std::string::npos) << second.err();
-    std::string own_title;
-    const std::string window = std::to_string(first.window_id());
-    for (int i = 0; i < 100 && own_title != "Zorvane - player 1\n"; ++i, pause_ms(50))
-        own_title = display.run("xdotool getwindowname " + window);
-    ASSERT_EQ(own_title, "Zorvane - player 1\n") << first.err();
+    ASSERT_EQ(title_once(first, "Zorvane - player 1"), "Zorvane - player 1") << first.err();
     pause_ms(1000);  // into the match
     ASSERT_TRUE(second.running()) << second.err();
     ASSERT_TRUE(xvfb::close_window(display.name(), first.window_id()));
