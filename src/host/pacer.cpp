@@ -27,10 +27,12 @@ Pacer::Clock::duration Pacer::tolerance() const {
 
 // Copies keep to their schedule while they are only a little late, so that waking up late does
 // not slow the pace; a copy later than that starts a new schedule, so that a slow stretch is not
-// made up by a burst.
+// made up by a burst. A copy made before even the slot of the one before did not wait for its
+// own (a machine catching up at full speed): it starts a new schedule too, or the schedule would
+// run ahead of the clock by all the copies of the burst, and the first paced copy wait that long.
 void Pacer::copied(Clock::time_point now) {
     if (period_.count() == 0) return;
-    if (!last_ || now > *last_ + period_ + tolerance())
+    if (!last_ || now > *last_ + period_ + tolerance() || now < *last_)
         last_ = now;
     else
         last_ = *last_ + period_;

@@ -1,5 +1,6 @@
 #include "net/spectator.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "net/handshake.h"
@@ -19,6 +20,10 @@ constexpr auto breath_interval = milliseconds(25);
 // Both players send at every round: a room that says nothing for this long has lost them.
 constexpr auto quiet_limit = std::chrono::seconds(10);
 constexpr uint8_t escape_make = 0x01;
+// The messages taken at one wait at most, so that the window is looked after between them.
+constexpr int most_taken_at_once = 1024;
+// A real-time wait passes in slices this long, the room looked after between them.
+constexpr int64_t real_time_slice_ns = 100'000'000;
 
 }  // namespace
 
@@ -161,8 +166,9 @@ void SpectatorHost::wait_for_rounds(const pc::BusPoint& at) {
         int seat = 0;
         Message m;
         std::string error;
-        const int timeout = live_ ? slice_ms : 0;
-        switch (room_.next(seat, m, timeout, error)) {
+        // Live only once the relay has had a moment and sent nothing more: a read that finds
+        // nothing at once may come only between two of its writes.
+        switch (room_.next(seat, m, slice_ms, error)) {
         case Connection::Got::message:
             if (!take(seat, m, error)) fail(error);
             breathe(at);
@@ -184,6 +190,24 @@ void SpectatorHost::wait_for_rounds(const pc::BusPoint& at) {
     breathe(at);
 }
 
+// What the relay has sent already is taken before real time passes, so that a spectator that
+// fell behind the players sees it in the rounds it holds and plays on at full speed, and a ping
+// of the relay's waiting behind those rounds is answered in time.
+void SpectatorHost::take_ready() {
+    for (int n = 0; n < most_taken_at_once; ++n) {
+        int seat = 0;
+        Message m;
+        std::string error;
+        switch (room_.next(seat, m, 0, error)) {
+        case Connection::Got::message:
+            if (!take(seat, m, error)) fail(error);
+            continue;
+        case Connection::Got::failed: fail(error);
+        case Connection::Got::nothing: return;
+        }
+    }
+}
+
 // Machine time takes every wait whole, as on the players' machines; real time passes only once
 // live, and only while the players' rounds do not pile up, so that catching up is at full speed.
 int64_t SpectatorHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) {
@@ -191,9 +215,16 @@ int64_t SpectatorHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t u
         open_wait_ = true;
         return at.time_ns;
     }
-    if (inner_->real_time() && live_ && rounds_.rounds_held() <= rounds_.delay() + 2) {
+    if (!inner_->real_time() || !live_) return until_ns;
+    // In slices, with what the relay sent taken between them: a long wait of the game's would
+    // otherwise leave the relay's pings unanswered and the players' rounds piling up.
+    pc::BusPoint from = at;
+    while (from.time_ns < until_ns) {
+        take_ready();
+        if (rounds_.rounds_held() > rounds_.delay() + 2) break;
+        const int64_t end = kind == pc::WaitKind::pace ? until_ns : std::min(until_ns, from.time_ns + real_time_slice_ns);
         try {
-            inner_->wait(kind, at, until_ns);
+            from.time_ns = std::max(from.time_ns, inner_->wait(kind, from, end));
         } catch (const pc::RunEnd&) {
             ended_early_ = true;
             throw;

@@ -56,6 +56,7 @@ private:
     void breathe(const pc::BusPoint& at);
     bool take(int seat, const Message& m, std::string& error);
     void wait_for_rounds(const pc::BusPoint& at);
+    void take_ready();
 };
 
 }  // namespace net

@@ -28,6 +28,8 @@ TEST(Pacer, KeepsToItsScheduleUnlessACopyIsFarLate) {
         {"the tolerance is a quarter period when that is less than 2 ms", 1000, punctual, {0, 1200, 2300},
          {1'000'000, 2'000'000, 3'300'000}},
         {"early copies keep the schedule too", 70, punctual, {0, 1000}, {14'285'714, 28'571'428}},
+        {"a burst of copies that waited for no slot keeps the schedule at most a period ahead", 70, punctual,
+         {0, 1000, 2000, 3000}, {14'285'714, 28'571'428, 16'285'714, 30'571'428}},
         {"with late timers 5 ms late stays on schedule", 70, late, {0, 19286, 34000},
          {14'285'714, 28'571'428, 42'857'142}},
         {"with late timers a copy up to a period late stays on schedule, later starts anew", 70, late,

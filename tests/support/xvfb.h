@@ -200,6 +200,16 @@ public:
         return -1;
     }
     std::string err() const { return read_file(dir_ / ".window.err"); }
+    // Waits up to `seconds` for its standard error to hold `text`; what it holds then.
+    std::string err_once(const std::string& text, double seconds) const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        std::string now = err();
+        while (now.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
+            ::usleep(5'000);
+            now = err();
+        }
+        return now;
+    }
     bool exited() {
         int status = 0;
         if (!ended_ && ::waitpid(pid_, &status, WNOHANG) == pid_) ended_ = true;

@@ -178,37 +178,44 @@ TEST_F(RoomWindows, TheRelayGoneMidMatchIsSaidInTheWindowBeforeItCloses) {
     EXPECT_NE(second.err().find(line), std::string::npos) << second.err();
 }
 
-// A window that watches a room's match says so in its title, and closing it ends the watching
-// alone: the players play on.
-TEST_F(RoomWindows, AWatchingWindowSaysSoInItsTitleAndClosingItLeavesThePlayersPlaying) {
-    const auto env = std::vector<std::pair<std::string, std::string>>{{"TMPDIR", (work / "tmp").string()}};
-    support::Process first({zorvane(), "--headless", "--room", relay_link()}, first_dir.path, work / "first.out",
-                           work / "first.err", env);
-    const std::regex watch_link("\\(to watch: (http://127\\.0\\.0\\.1:[0-9]+/\\?watch=[a-z0-9-]+)\\)");
-    std::smatch found;
-    std::string err;
-    for (int i = 0; i < 200 && !std::regex_search(err = first.err(), found, watch_link); ++i) pause_ms(50);
-    ASSERT_FALSE(found.empty()) << err;
-    const std::string watch = found[1].str();
-    std::string link = watch;
-    link.replace(link.find("?watch="), 7, "?room=");
+// A window that watches a room's match comes some seconds into it, catches up and follows it live
+// for as long as it lasts, heard by the relay all along though it sends nothing but the answers
+// to its pings; its title says it watches, and closing it ends the watching alone.
+TEST_F(RoomWindows, AWatchingWindowFollowsTheMatchLiveAndClosingItLeavesThePlayersPlaying) {
+    // A relay that drops a connection silent for two seconds.
+    Relay quick({"--bound", "silence=2"}, "rw-quick-relay");
+    ASSERT_NE(quick.port, 0);
+    xvfb::Windowed first(display, {zorvane(), "--room", "http://127.0.0.1:" + std::to_string(quick.port) + "/"},
+                         first_dir.path);
+    ASSERT_TRUE(first.focus("zorvane - waiting for the other player")) << first.err();
+    const std::string link = link_of(first);
+    ASSERT_FALSE(link.empty()) << first.err();
     work.write("second.txt", "@6 down Space\n@7 up Space\n");
     support::Process second({zorvane(), "--headless", "--room", link, "--input", (work / "second.txt").string()},
-                            second_dir.path, work / "second.out", work / "second.err", env);
-    ASSERT_NE(second.err_once("plays player 2", 10).find("plays player 2"), std::string::npos) << second.err();
+                            second_dir.path, work / "second.out", work / "second.err", {{"TMPDIR", (work / "tmp").string()}});
+    ASSERT_EQ(title_once(first, "Zorvane - player 1"), "Zorvane - player 1") << first.err();
+    pause_ms(3000);  // into the match, so that there is some of it to catch up
 
+    std::string watch = link;
+    watch.replace(watch.find("?room="), 6, "?watch=");
     Folder watcher_dir{"rw-watcher"};
     xvfb::Windowed watcher(display, {zorvane(), "--room", watch}, watcher_dir.path);
     // Its title once it watches: the window is found by it.
     ASSERT_TRUE(watcher.focus("Zorvane - watching")) << watcher.err();
     EXPECT_NE(first.err_once("1 watching", 10).find("zorvane: 1 watching"), std::string::npos) << first.err();
+    EXPECT_NE(watcher.err_once("watching live", 10).find("zorvane: watching live from copy"), std::string::npos)
+        << watcher.err();
+    pause_ms(8000);  // four times the relay's silence bound
+    EXPECT_FALSE(watcher.exited()) << watcher.err();
+    EXPECT_EQ(first.err().find("0 watching"), std::string::npos) << "the relay dropped the spectator: " << first.err();
 
     ASSERT_TRUE(xvfb::close_window(display.name(), watcher.window_id()));
     EXPECT_EQ(watcher.wait(10), 0) << watcher.err();
     EXPECT_NE(first.err_once("0 watching", 10).find("zorvane: 0 watching"), std::string::npos) << first.err();
-    pause_ms(500);
-    EXPECT_TRUE(first.running()) << first.err();
+    EXPECT_FALSE(first.exited()) << first.err();
     EXPECT_TRUE(second.running()) << second.err();
+    ASSERT_TRUE(xvfb::close_window(display.name(), first.window_id()));
+    first.wait(10);
 }
 
 // A window that waits for anyone says so, with no link; the next to ask, a headless machine here,
