@@ -141,9 +141,10 @@ private:
 
     Limits limits_;
     NameSource names_;
+    // Before the rooms: a room's kept match gives its bytes back to the quota as it goes.
+    std::shared_ptr<RoomQuota> quota_;
     std::map<std::string, Room, std::less<>> rooms_;
     std::unordered_map<Connection, Seat> seats_;
-    std::shared_ptr<RoomQuota> quota_;
     // The rooms waiting for a stranger, oldest first: the next to ask is paired with the first.
     // Pairing the first two who ask keeps it to one at most; it is a queue so that an order of
     // arrival stays the rule whatever comes to hold one back.
