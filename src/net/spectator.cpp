@@ -202,7 +202,9 @@ void SpectatorHost::take_ready() {
         case Connection::Got::message:
             if (!take(seat, m, error)) fail(error);
             continue;
-        case Connection::Got::failed: fail(error);
+        // The room's end comes after the rounds before it, which are played first: the rounds
+        // meet it again when they need more.
+        case Connection::Got::failed:
         case Connection::Got::nothing: return;
         }
     }
