@@ -62,11 +62,32 @@ IpAddress ip_of(const asio::ip::address& a) {
     return parse_ip(to_text(out)).value_or(out);
 }
 
+// A room's socket names its thread's own executor type: behind the general one (any_io_executor)
+// every step of every read and write copies and destroys a type-erased executor.
+using RoomSocket = asio::basic_stream_socket<tcp, asio::io_context::executor_type>;
+using RoomStream = websocket::stream<beast::basic_stream<tcp, asio::io_context::executor_type>>;
+
+// The same descriptor as a room's socket on `io`; closed if it cannot be moved (the handshake
+// then fails, and the connection is gone as any other that fails).
+RoomSocket room_socket(tcp::socket&& from, asio::io_context& io) {
+    RoomSocket to(io.get_executor());
+    error_code ec;
+    const tcp::endpoint local = from.local_endpoint(ec);
+    if (ec) return to;
+    const int fd = from.release(ec);
+    if (ec || fd < 0) return to;
+    to.assign(local.protocol(), fd, ec);
+    if (ec) ::close(fd);
+    return to;
+}
+
 // Asio hands on accept's errno as it is.
 bool out_of_descriptors(const error_code& ec) { return ec && (ec.value() == EMFILE || ec.value() == ENFILE); }
 
 // The most that goes out as one binary message: the size the clients send at most.
 constexpr std::size_t coalesce_bytes = 64 * 1024;
+// What a connection keeps of the space it gathered messages in, between writes.
+constexpr std::size_t gather_kept_bytes = 4096;
 
 // What a spectator has queued before more of its room's kept match is read for it.
 constexpr std::size_t watch_queue_bytes = 256 * 1024;
@@ -369,7 +390,7 @@ private:
 
 class WsSession : public std::enable_shared_from_this<WsSession> {
 public:
-    WsSession(tcp::socket&& socket, Worker& w, std::vector<PrefixKey> keys, Loose loose)
+    WsSession(RoomSocket&& socket, Worker& w, std::vector<PrefixKey> keys, Loose loose)
         : ws_(std::move(socket)),
           s_(w.s.shared_from_this()),
           w_(w),
@@ -523,18 +544,26 @@ private:
             if (ending_ && !close_sent_) close();
             return;
         }
-        const bool text = queue_.front().second;
-        gather_.clear();
-        std::size_t bytes = 0;
-        for (const auto& [data, is_text] : queue_) {
-            if (is_text || text || (!gather_.empty() && bytes + data->size() > coalesce_bytes)) break;
-            gather_.emplace_back(data->data(), data->size());
+        const auto& [first, text] = queue_.front();
+        std::size_t count = 1;
+        std::size_t bytes = first->size();
+        while (!text && count < queue_.size()) {
+            const auto& [data, is_text] = queue_[count];
+            if (is_text || bytes + data->size() > coalesce_bytes) break;
             bytes += data->size();
+            ++count;
         }
-        if (text) gather_.emplace_back(queue_.front().first->data(), queue_.front().first->size());
-        writing_ = gather_.size();
+        // One buffer whatever is gathered: Beast copies a write's buffer sequence at each step of
+        // the write, and a sequence held in a vector is allocated and freed with every copy.
+        asio::const_buffer out(first->data(), first->size());
+        if (count > 1) {
+            gather_.clear();
+            for (std::size_t i = 0; i < count; ++i) gather_.append(*queue_[i].first);
+            out = asio::buffer(gather_);
+        }
+        writing_ = count;
         ws_.text(text);
-        ws_.async_write(gather_, [self = shared_from_this()](error_code ec, std::size_t) { self->on_write(ec); });
+        ws_.async_write(out, [self = shared_from_this()](error_code ec, std::size_t) { self->on_write(ec); });
     }
 
     void on_write(error_code ec) {
@@ -542,6 +571,8 @@ private:
             queued_ -= queue_.front().first->size();
             queue_.pop_front();
         }
+        // A reader that was behind once keeps no 64 KiB of gathering for the rest of its room.
+        if (gather_.capacity() > gather_kept_bytes) std::string().swap(gather_);
         if (ec) {
             drop();
             return;
@@ -588,7 +619,7 @@ private:
         });
     }
 
-    websocket::stream<beast::tcp_stream> ws_;
+    RoomStream ws_;
     std::shared_ptr<Server::State> s_;
     Worker& w_;
     Connection id_;
@@ -600,7 +631,7 @@ private:
     std::deque<std::pair<std::shared_ptr<const std::string>, bool>> queue_;
     std::size_t queued_ = 0;
     std::size_t writing_ = 0;  // the messages at the queue's front on their way, as one
-    std::vector<asio::const_buffer> gather_;
+    std::string gather_;  // several binary messages as one, while they are written
     std::string early_;
     // A spectator's: its room's kept match, how far into it has been queued, its size when it came.
     std::shared_ptr<KeptMatch> kept_;
@@ -791,7 +822,8 @@ private:
         buffer_.consume(buffer_.size());
         Worker& to = worker_for(read_target(req.target()));
         if (&to == &w_) {
-            std::make_shared<WsSession>(std::move(stream_.socket()), w_, std::move(keys), std::move(loose_))
+            std::make_shared<WsSession>(room_socket(std::move(stream_.socket()), w_.io), w_, std::move(keys),
+                                        std::move(loose_))
                 ->accept(std::move(req), early);
             return;
         }
@@ -806,7 +838,7 @@ private:
         }
         asio::post(to.io, [&to, fd, protocol = local.protocol(), req = std::move(req), keys = std::move(keys),
                            loose = std::move(loose_), early = std::move(early)]() mutable {
-            tcp::socket socket(to.io);
+            RoomSocket socket(to.io.get_executor());
             error_code assign_ec;
             socket.assign(protocol, fd, assign_ec);
             if (assign_ec) {
