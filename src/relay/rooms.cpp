@@ -121,32 +121,37 @@ std::shared_ptr<KeptMatch> Rooms::kept_for(Connection c) const {
 }
 
 std::vector<Action> Rooms::message(Connection c, bool is_text, std::size_t size, Millis now, std::string_view bytes) {
-    latest_ = std::max(latest_, now);
     std::vector<Action> out;
+    message(c, is_text, size, now, bytes, out);
+    return out;
+}
+
+void Rooms::message(Connection c, bool is_text, std::size_t size, Millis now, std::string_view bytes,
+                    std::vector<Action>& out) {
+    latest_ = std::max(latest_, now);
     const auto seat = seats_.find(c);
-    if (seat == seats_.end()) return out;
-    const std::string name = seat->second.room;
-    Room& room = rooms_.at(name);
+    if (seat == seats_.end()) return;
+    const auto it = rooms_.find(seat->second.room);
+    Room& room = it->second;
     if (seat->second.watcher) {
         // A spectator only reads: whatever it sends ends its watching, and nothing else.
         const Ending why = size > limits_.max_message ? Ending::too_large
                            : is_text                  ? Ending::protocol_error
                                                       : Ending::watcher_sent;
         drop_watcher(room, c, &why, out);
-        return out;
+        return;
     }
     if (size > limits_.max_message) {
-        close_room(name, c, Ending::too_large, Ending::other_left, out, now);
+        close_room(std::string(it->first), c, Ending::too_large, Ending::other_left, out, now);
     } else if (is_text || room.second == 0) {
         // Text is the relay's alone to send, and a room that waits has nobody to pass bytes to.
-        close_room(name, c, Ending::protocol_error, Ending::other_left, out, now);
+        close_room(std::string(it->first), c, Ending::protocol_error, Ending::other_left, out, now);
     } else {
         room.last = now;
         room.bytes += size;
         out.push_back(Action{Action::Kind::forward, room.first == c ? room.second : room.first, c, {}, {}});
         keep(room, c == room.first ? 1 : 2, size, bytes, out);
     }
-    return out;
 }
 
 void Rooms::keep(Room& room, int player, std::size_t size, std::string_view bytes, std::vector<Action>& out) {

@@ -85,6 +85,8 @@ public:
     // A whole message read from `c`, or, for one growing past the bound, its size so far;
     // `bytes` are its bytes, kept for the room's spectators (zeros of `size` when not given).
     std::vector<Action> message(Connection c, bool text, std::size_t size, Millis now, std::string_view bytes = {});
+    // The same, its actions appended to `out` (whose space the caller keeps from one to the next).
+    void message(Connection c, bool text, std::size_t size, Millis now, std::string_view bytes, std::vector<Action>& out);
     // `c` can take no more: its reader lags too far behind.
     std::vector<Action> too_slow(Connection c, Millis now = -1);
     // `c` went away (closed, failed, timed out). Nothing for one already ended.
@@ -141,7 +143,7 @@ private:
 
     Limits limits_;
     NameSource names_;
-    // Before the rooms: a room's kept match gives its bytes back to the quota as it goes.
+    // Before the rooms, so that it outlives them: a room's kept match gives its bytes back to it.
     std::shared_ptr<RoomQuota> quota_;
     std::map<std::string, Room, std::less<>> rooms_;
     std::unordered_map<Connection, Seat> seats_;

@@ -10,6 +10,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -62,11 +63,32 @@ IpAddress ip_of(const asio::ip::address& a) {
     return parse_ip(to_text(out)).value_or(out);
 }
 
+// A room's socket names its thread's own executor type: behind the general one (any_io_executor)
+// every step of every read and write copies and destroys a type-erased executor.
+using RoomSocket = asio::basic_stream_socket<tcp, asio::io_context::executor_type>;
+using RoomStream = websocket::stream<beast::basic_stream<tcp, asio::io_context::executor_type>>;
+
+// The same descriptor as a room's socket on `io`; closed if it cannot be moved (the handshake
+// then fails, and the connection is gone as any other that fails).
+RoomSocket room_socket(tcp::socket&& from, asio::io_context& io) {
+    RoomSocket to(io.get_executor());
+    error_code ec;
+    const tcp::endpoint local = from.local_endpoint(ec);
+    if (ec) return to;
+    const int fd = from.release(ec);
+    if (ec || fd < 0) return to;
+    to.assign(local.protocol(), fd, ec);
+    if (ec) ::close(fd);
+    return to;
+}
+
 // Asio hands on accept's errno as it is.
 bool out_of_descriptors(const error_code& ec) { return ec && (ec.value() == EMFILE || ec.value() == ENFILE); }
 
 // The most that goes out as one binary message: the size the clients send at most.
 constexpr std::size_t coalesce_bytes = 64 * 1024;
+// What a connection keeps of the space it gathered messages in, between writes.
+constexpr std::size_t gather_kept_bytes = 4096;
 
 // What a spectator has queued before more of its room's kept match is read for it.
 constexpr std::size_t watch_queue_bytes = 256 * 1024;
@@ -98,10 +120,21 @@ struct Worker {
     Connection next_id = 1;
 
     // Actions carried out in order; one that leads to more (a send that finds its reader too
-    // slow) adds them at the end instead of running inside another.
-    std::deque<std::pair<Action, std::shared_ptr<const std::string>>> todo;
+    // slow) adds them at the end instead of running inside another. A forward's payload is the
+    // message's bytes, in the reader's buffer while the actions it led to are carried out; one
+    // that has to wait behind others is copied.
+    struct Todo {
+        Action action;
+        std::string payload;
+        bool has_payload = false;
+    };
+    std::deque<Todo> todo;
     bool carrying_out = false;
-    void carry_out(std::vector<Action> actions, const std::shared_ptr<const std::string>& payload = nullptr);
+    void carry_out(std::vector<Action> actions) { carry_out_from(actions, {}, false); }
+    void carry_out_from(std::vector<Action>& actions, std::string_view payload, bool has_payload = true);
+    void carry_out_one(Action& action, std::string_view payload, bool has_payload);
+    // What a message leads to, its space kept from one message to the next.
+    std::vector<Action> actions;
 
     // What /metrics says of these rooms, as of this thread's latest event.
     std::atomic<std::size_t> rooms_open{0}, rooms_waiting{0}, in_rooms{0}, for_anyone{0}, watching{0};
@@ -111,7 +144,7 @@ struct Worker {
     // Writes wait until the handlers ready at once have run: the messages one reader's rounds
     // bring for the same client in one read go out in one write, and a relay behind on its
     // clients catches up with fewer system calls instead of more.
-    std::vector<std::shared_ptr<WsSession>> to_flush;
+    std::vector<std::shared_ptr<WsSession>> to_flush, flushing;
     void flush();
     // Runs this thread's io_context until it stops, flushing after each batch of handlers.
     void run();
@@ -367,10 +400,19 @@ private:
 
 }  // namespace
 
+// A connection in a room, after Beast's handshake: its frames read and written here, straight
+// on its socket. Each read takes whatever has come (many frames at once when a client is ahead
+// of the relay), its messages handed to the rooms from the read's own bytes, and what a
+// connection is sent is framed at once into one buffer that goes out in one write; nothing is
+// allocated for a message. What a client may send, and how each fault is answered, is as
+// Beast's server stream has it (RFC 6455): unmasked, reserved or fragmented control frames and
+// the like are answered with a close of 1002, text that is no UTF-8 with 1007, a close with an
+// echo of its code; pings with pongs.
 class WsSession : public std::enable_shared_from_this<WsSession> {
 public:
-    WsSession(tcp::socket&& socket, Worker& w, std::vector<PrefixKey> keys, Loose loose)
-        : ws_(std::move(socket)),
+    WsSession(RoomSocket&& socket, Worker& w, std::vector<PrefixKey> keys, Loose loose)
+        : handshake_(std::in_place, std::move(socket)),
+          socket_(w.io.get_executor()),
           s_(w.s.shared_from_this()),
           w_(w),
           id_(w.next_id++),
@@ -392,44 +434,28 @@ public:
         if (!ending_) loose_.release();
         websocket::stream_base::timeout t;
         t.handshake_timeout = std::chrono::milliseconds(s_->bounds.handshake);
-        // Silence is this thread's to watch (Worker::watch): Beast's own idle timeout re-arms a
-        // timer with every message read, a cancelled wait and a new one each round.
         t.idle_timeout = websocket::stream_base::none();
         t.keep_alive_pings = false;
-        ws_.set_option(t);
-        ws_.control_callback([this](websocket::frame_type, beast::string_view) { heard(); });
-        // The size is checked as a message grows, so that one too large is answered with its
-        // own reason; Beast's limit would end it with a code of its own.
-        ws_.read_message_max(0);
-        ws_.auto_fragment(false);
-        ws_.set_option(websocket::stream_base::decorator(
+        handshake_->set_option(t);
+        handshake_->set_option(websocket::stream_base::decorator(
             [](websocket::response_type& res) { res.set(http::field::server, "zorvane-relay"); }));
-        beast::get_lowest_layer(ws_).expires_never();
-        if (early.empty()) {
-            ws_.async_accept(req, [self = shared_from_this()](error_code ec) { self->on_accept(ec); });
-            return;
-        }
-        // The stream takes bytes already read only with the head they follow: the head goes
-        // in again as the parser read it, the early bytes after it, as they came.
-        std::ostringstream head;
-        head << req;
-        early_ = head.str() + early;
-        ws_.async_accept(asio::buffer(early_), [self = shared_from_this()](error_code ec) { self->on_accept(ec); });
+        beast::get_lowest_layer(*handshake_).expires_never();
+        // The bytes after the head are the client's first frames: read once the answer is out.
+        early_ = early;
+        handshake_->async_accept(req, [self = shared_from_this()](error_code ec) { self->on_accept(ec); });
     }
 
-    void send(const std::shared_ptr<const std::string>& data, bool text) {
-        if (ending_) return;
-        if (queued_ + data->size() > s_->bounds.send_queue_bytes) {
+    void send(std::string_view data, bool text) {
+        if (ending_ || close_sent_) return;
+        if (queued_ + data.size() > s_->bounds.send_queue_bytes) {
             w_.carry_out(w_.rooms.too_slow(id_, now_ms()));
             return;
         }
-        queue_.push_back({data, text});
-        queued_ += data->size();
+        put_message(data, text);
+        queued_ += data.size();
+        pending_payload_ += data.size();
         s_->queue_high_water(queued_);
-        if (accepted_ && !writing_ && !flush_due_) {
-            flush_due_ = true;
-            w_.to_flush.push_back(shared_from_this());
-        }
+        due();
     }
 
     // The room has more for this spectator (rooms.h's feed): the first time, its kept match.
@@ -457,14 +483,11 @@ public:
         });
         // The one left behind still gets what the other sent before leaving: its last rounds
         // and its word on why it stopped come before the close. To any other client being
-        // closed what waits is of no use; only the message on its way stays.
+        // closed what waits is of no use; only what is on its way stays.
         // A spectator of a room that ended is given the rest of the match first, as the
         // one left behind is.
         if (e != Ending::match_over) kept_.reset();
-        while (e != Ending::other_left && e != Ending::match_over && queue_.size() > writing_) {
-            queued_ -= queue_.back().first->size();
-            queue_.pop_back();
-        }
+        if (e != Ending::other_left && e != Ending::match_over) drop_pending();
         // What is queued goes first, then the close (write_next closes once the queue is empty).
         if (accepted_ && !writing_) write_next();
     }
@@ -473,81 +496,373 @@ public:
     void drop() {
         error_code ec;
         closing_.cancel();
-        beast::get_lowest_layer(ws_).socket().close(ec);
+        if (handshake_) beast::get_lowest_layer(*handshake_).socket().close(ec);
+        socket_.close(ec);
     }
 
 private:
     void on_accept(error_code ec) {
         if (ec) return gone();
+        socket_ = beast::get_lowest_layer(*handshake_).release_socket();
+        handshake_.reset();
+        error_code ignored;
+        socket_.non_blocking(true, ignored);
         accepted_ = true;
         heard();
         write_next();
+        if (!early_.empty()) {
+            std::string early;
+            early.swap(early_);
+            take(early.data(), early.size());
+        }
         read();
     }
 
+    // The one read side's end: the rooms hear that it has gone (once).
     void gone() {
+        if (gone_) return;
+        gone_ = true;
         closing_.cancel();
         w_.sockets.erase(id_);
         w_.carry_out(w_.rooms.gone(id_, now_ms()));
     }
 
+    // Reads what has come, as much as the connection's space takes. (Asio tries the next read
+    // at once, which finds nothing when a client has sent one round: one system call a message
+    // that a wait for the socket would spend too, on watching the socket again.)
     void read() {
-        ws_.async_read_some(in_, 16384,
-                            [self = shared_from_this()](error_code ec, std::size_t) { self->on_read(ec); });
+        socket_.async_read_some(asio::buffer(in_.get(), read_bytes),
+                                [self = shared_from_this()](error_code ec, std::size_t n) {
+                                    if (ec) return self->read_ended();
+                                    self->take(self->in_.get(), n);
+                                    self->read();
+                                });
     }
 
-    void on_read(error_code ec) {
-        if (ec) return gone();
-        heard();
-        const std::size_t size = in_.size();
+
+    void read_ended() {
+        if (draining_ || gone_) {
+            error_code ec;
+            socket_.close(ec);
+        }
+        gone();
+    }
+
+    // The frames in `p`, as far as they go. Once the connection has failed, or its closing is
+    // over, what comes is read only to its end.
+    void take(char* p, std::size_t n) {
+        bool spoke = false;
+        while (n > 0 && !draining_) {
+            if (!in_frame_) {
+                // The header, gathered across reads if need be.
+                const std::size_t before = head_len_;
+                if (head_len_ < 2) {
+                    const std::size_t k = std::min<std::size_t>(2 - head_len_, n);
+                    std::memcpy(head_ + head_len_, p, k);
+                    head_len_ += k, p += k, n -= k;
+                    if (head_len_ < 2) break;
+                }
+                const std::uint8_t b1 = head_[1];
+                const std::uint8_t len7 = b1 & 0x7F;
+                const std::size_t need = 2 + (len7 == 126 ? 2 : len7 == 127 ? 8 : 0) + ((b1 & 0x80) ? 4 : 0);
+                if (before < 2 && !valid_start(head_[0], b1)) {
+                    fail(1002);
+                    break;
+                }
+                if (head_len_ < need) {
+                    const std::size_t k = std::min(need - head_len_, n);
+                    std::memcpy(head_ + head_len_, p, k);
+                    head_len_ += k, p += k, n -= k;
+                    if (head_len_ < need) break;
+                }
+                head_len_ = 0;
+                if (!start_frame()) {
+                    fail(1002);
+                    break;
+                }
+                spoke = true;
+                if (remain_ == 0) {
+                    if (!is_control(op_)) payload(p, 0, fin_);
+                    if (!draining_) frame_done();
+                }
+                continue;
+            }
+            const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(remain_, n));
+            unmask(p, k);
+            remain_ -= k;
+            spoke = true;
+            if (is_control(op_)) control_.append(p, k);
+            else payload(p, k, remain_ == 0 && fin_);
+            p += k, n -= k;
+            if (remain_ == 0 && !draining_) frame_done();
+        }
+        if (spoke) heard();
+    }
+
+    static bool is_control(std::uint8_t op) { return op >= 8; }
+
+    bool valid_start(std::uint8_t b0, std::uint8_t b1) const {
+        const std::uint8_t op = b0 & 0x0F;
+        const bool fin = b0 & 0x80;
+        // No extension is agreed: every reserved bit is a fault.
+        if (b0 & 0x70) return false;
+        if (!(b1 & 0x80)) return false;  // a client's frames are masked
+        switch (op) {
+        case 1:
+        case 2: return !in_message_;
+        case 0: return in_message_;
+        case 8:
+        case 9:
+        case 10: return fin && (b1 & 0x7F) <= 125;
+        default: return false;
+        }
+    }
+
+    bool start_frame() {
+        const std::uint8_t b0 = head_[0], b1 = head_[1];
+        const std::uint8_t len7 = b1 & 0x7F;
+        std::uint64_t len = len7;
+        std::size_t at = 2;
+        if (len7 == 126) {
+            len = (std::uint64_t{head_[2]} << 8) | head_[3];
+            if (len < 126) return false;
+            at = 4;
+        } else if (len7 == 127) {
+            len = 0;
+            for (int i = 0; i < 8; ++i) len = (len << 8) | head_[2 + i];
+            if (len < 65536) return false;
+            at = 10;
+        }
+        std::memcpy(key_, head_ + at, 4);
+        key_at_ = 0;
+        op_ = b0 & 0x0F;
+        fin_ = b0 & 0x80;
+        remain_ = len;
+        in_frame_ = true;
+        if (is_control(op_)) {
+            control_.clear();
+        } else {
+            if (op_ != 0) {
+                text_ = op_ == 1;
+                size_ = 0;
+                message_.clear();
+                utf8_.reset();
+            }
+            in_message_ = !fin_;
+        }
+        return true;
+    }
+
+    void unmask(char* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) p[i] ^= static_cast<char>(key_[(key_at_ + i) & 3]);
+        key_at_ = (key_at_ + n) & 3;
+    }
+
+    // `n` more bytes of the message being read; `last` when they end it.
+    void payload(const char* p, std::size_t n, bool last) {
+        if (text_ && !utf8_.write(reinterpret_cast<const std::uint8_t*>(p), n)) return fail(1007);
+        if (last && text_ && !utf8_.finish()) return fail(1007);
+        size_ += n;
         if (ending_) {
             // Closing: what still comes is read only to reach the other side's close.
-            in_.consume(size);
-        } else if (size > w_.rooms.limits().max_message) {
-            in_.consume(size);
-            w_.carry_out(w_.rooms.message(id_, ws_.got_text(), size, now_ms()));
-        } else if (ws_.is_message_done()) {
-            const auto data = std::make_shared<const std::string>(beast::buffers_to_string(in_.data()));
-            in_.consume(size);
-            w_.carry_out(w_.rooms.message(id_, ws_.got_text(), size, now_ms(), *data), data);
+            size_ = 0;
+            message_.clear();
+            return;
         }
-        read();
+        if (size_ > w_.rooms.limits().max_message) {
+            // Told as it grows past the bound, so that it is answered with its own reason.
+            const std::size_t size = static_cast<std::size_t>(size_);
+            size_ = 0;
+            message_.clear();
+            w_.carry_out(w_.rooms.message(id_, text_, size, now_ms()));
+            return;
+        }
+        if (!last) {
+            message_.append(p, n);
+            return;
+        }
+        std::string_view bytes(p, n);
+        if (!message_.empty()) {
+            message_.append(p, n);
+            bytes = message_;
+        }
+        const std::size_t size = static_cast<std::size_t>(size_);
+        size_ = 0;
+        w_.actions.clear();
+        w_.rooms.message(id_, text_, size, now_ms(), bytes, w_.actions);
+        w_.carry_out_from(w_.actions, bytes);
+        // A long message once does not keep its space for the rest of the room.
+        if (message_.capacity() > gather_kept_bytes) std::string().swap(message_);
+        else message_.clear();
+        return;
     }
 
-    // Binary messages waiting one behind another go out as one message, up to the protocol's
-    // size of one: the clients read them as one byte stream, so they cannot tell, and a reader
-    // behind on its rounds takes them in one frame and one socket write instead of several.
+    // A frame's last byte has come: a control frame is answered.
+    void frame_done() {
+        in_frame_ = false;
+        if (!is_control(op_)) return;
+        switch (op_) {
+        case 9:
+            // A ping is answered with its bytes, unless the close has gone.
+            if (close_sent_) return;
+            put_frame(0x8A, control_);
+            due();
+            return;
+        case 10: return;
+        default: break;
+        }
+        // A close: its code (if it says one) and a reason in UTF-8.
+        std::uint16_t code = 0;
+        if (control_.size() == 1) return fail(1002);
+        if (control_.size() >= 2) {
+            code = static_cast<std::uint16_t>((static_cast<std::uint8_t>(control_[0]) << 8) |
+                                              static_cast<std::uint8_t>(control_[1]));
+            if (!websocket::detail::is_valid_close_code(code)) return fail(1002);
+            websocket::detail::utf8_checker check;
+            if (control_.size() > 2 &&
+                !(check.write(reinterpret_cast<const std::uint8_t*>(control_.data()) + 2, control_.size() - 2) &&
+                  check.finish()))
+                return fail(1002);
+        }
+        // The answer to our own close ends the closing; a close from the client is echoed.
+        if (close_sent_) return tear_down();
+        return fail(code == 0 ? 1000 : code);
+    }
+
+    // Ends the reading with a close of `code` (none if one has gone already), then the socket's
+    // end as Beast's teardown has it: its sending shut, what still comes read to its end.
+    void fail(std::uint16_t code) {
+        if (!close_sent_) {
+            drop_pending();
+            const char body[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+            put_frame(0x88, std::string_view(body, 2));
+            close_sent_ = true;
+        }
+        tear_down();
+    }
+
+    void tear_down() {
+        draining_ = true;
+        if (accepted_ && !writing_) write_next();
+        return;
+    }
+
+    // The bytes of one message as frames: binary messages one behind another are one, up to the
+    // protocol's size of one: the clients read them as one byte stream, so they cannot tell, and
+    // a reader behind on its rounds takes them in one frame.
+    void put_message(std::string_view data, bool text) {
+        if (text) return put_frame(0x81, data);
+        if (open_at_ != npos && open_len_ + data.size() <= coalesce_bytes) {
+            const std::size_t len = open_len_ + data.size();
+            const std::size_t had = head_size(open_len_), has = head_size(len);
+            if (has != had) pending_.insert(open_at_ + had, has - had, '\0');
+            write_head(pending_.data() + open_at_, 0x82, len);
+            pending_.append(data);
+            open_len_ = len;
+            return;
+        }
+        put_frame(0x82, data);
+        open_at_ = pending_.size() - data.size() - head_size(data.size());
+        open_len_ = data.size();
+    }
+
+    void put_frame(std::uint8_t b0, std::string_view data) {
+        open_at_ = npos;
+        const std::size_t at = pending_.size();
+        pending_.resize(at + head_size(data.size()));
+        write_head(pending_.data() + at, b0, data.size());
+        pending_.append(data);
+    }
+
+    static std::size_t head_size(std::size_t len) { return len < 126 ? 2 : len < 65536 ? 4 : 10; }
+    static void write_head(char* h, std::uint8_t b0, std::size_t len) {
+        h[0] = static_cast<char>(b0);
+        if (len < 126) {
+            h[1] = static_cast<char>(len);
+        } else if (len < 65536) {
+            h[1] = 126;
+            h[2] = static_cast<char>(len >> 8);
+            h[3] = static_cast<char>(len & 0xFF);
+        } else {
+            h[1] = 127;
+            for (int i = 0; i < 8; ++i) h[2 + i] = static_cast<char>((static_cast<std::uint64_t>(len) >> (56 - 8 * i)) & 0xFF);
+        }
+    }
+
+    void drop_pending() {
+        queued_ -= pending_payload_;
+        pending_payload_ = 0;
+        pending_.clear();
+        open_at_ = npos;
+    }
+
+    // On its thread's list of writes, which go out once the handlers ready at once have run.
+    void due() {
+        if (accepted_ && !writing_ && !flush_due_) {
+            flush_due_ = true;
+            w_.to_flush.push_back(shared_from_this());
+        }
+    }
+
+    // What waits goes out in one write; then, once all is out, the close, or the end of one.
     void write_next() {
-        if (queue_.empty()) pull();
-        if (queue_.empty()) {
-            if (ending_ && !close_sent_) close();
-            return;
+        while (!writing_) {
+            if (pending_.empty()) pull();
+            if (pending_.empty()) {
+                if (ending_ && !close_sent_) {
+                    close_sent_ = true;
+                    const std::string_view text = reason(*ending_);
+                    std::string body(2, '\0');
+                    const auto code = static_cast<std::uint16_t>(*ending_);
+                    body[0] = static_cast<char>(code >> 8);
+                    body[1] = static_cast<char>(code & 0xFF);
+                    body.append(text);
+                    put_frame(0x88, body);
+                    continue;
+                }
+                if (draining_ && !shut_) {
+                    shut_ = true;
+                    error_code ec;
+                    socket_.shutdown(tcp::socket::shutdown_send, ec);
+                }
+                return;
+            }
+            out_.swap(pending_);
+            pending_.clear();
+            open_at_ = npos;
+            out_at_ = 0;
+            out_payload_ = pending_payload_;
+            pending_payload_ = 0;
+            if (!write_out()) return;
         }
-        const bool text = queue_.front().second;
-        gather_.clear();
-        std::size_t bytes = 0;
-        for (const auto& [data, is_text] : queue_) {
-            if (is_text || text || (!gather_.empty() && bytes + data->size() > coalesce_bytes)) break;
-            gather_.emplace_back(data->data(), data->size());
-            bytes += data->size();
-        }
-        if (text) gather_.emplace_back(queue_.front().first->data(), queue_.front().first->size());
-        writing_ = gather_.size();
-        ws_.text(text);
-        ws_.async_write(gather_, [self = shared_from_this()](error_code ec, std::size_t) { self->on_write(ec); });
     }
 
-    void on_write(error_code ec) {
-        for (; writing_ > 0; --writing_) {
-            queued_ -= queue_.front().first->size();
-            queue_.pop_front();
+    // Writes out_ as far as the socket takes it; false if the rest waits (or the socket failed).
+    bool write_out() {
+        while (out_at_ < out_.size()) {
+            error_code ec;
+            const std::size_t n = socket_.write_some(asio::buffer(out_.data() + out_at_, out_.size() - out_at_), ec);
+            if (ec == asio::error::would_block || ec == asio::error::try_again) {
+                writing_ = true;
+                socket_.async_wait(tcp::socket::wait_write, [self = shared_from_this()](error_code wait_ec) {
+                    self->writing_ = false;
+                    if (wait_ec) return self->drop();
+                    if (self->write_out()) self->write_next();
+                });
+                return false;
+            }
+            if (ec) {
+                drop();
+                return false;
+            }
+            out_at_ += n;
         }
-        if (ec) {
-            drop();
-            return;
-        }
-        pull();
-        write_next();
+        queued_ -= out_payload_;
+        out_payload_ = 0;
+        out_.clear();
+        // A reader that was behind once keeps no 64 KiB of gathering for the rest of its room.
+        if (out_.capacity() > gather_kept_bytes) std::string().swap(out_);
+        return true;
     }
 
     // A spectator reads its room's kept match from the start, a little at a time as what it was
@@ -555,7 +870,7 @@ private:
     // copy. One that falls behind by more than a player's send queue since it came, as one that
     // never reads does, cannot keep up.
     void pull() {
-        if (!kept_ || (ending_ && *ending_ != Ending::match_over)) return;
+        if (!kept_ || close_sent_ || (ending_ && *ending_ != Ending::match_over)) return;
         const std::size_t end = kept_->size();
         if (!ending_ && end - std::min(end, std::max(cursor_, joined_at_)) > s_->bounds.send_queue_bytes) {
             w_.carry_out(w_.rooms.too_slow(id_, now_ms()));
@@ -563,32 +878,23 @@ private:
         }
         bool more = false;
         while (queued_ < watch_queue_bytes && cursor_ < end) {
-            auto chunk = std::make_shared<const std::string>(kept_->copy(cursor_, coalesce_bytes));
-            cursor_ += chunk->size();
-            queued_ += chunk->size();
-            queue_.push_back({std::move(chunk), false});
+            const std::string chunk = kept_->copy(cursor_, coalesce_bytes);
+            cursor_ += chunk.size();
+            queued_ += chunk.size();
+            pending_payload_ += chunk.size();
+            put_message(chunk, false);
             more = true;
         }
         if (!more) return;
         s_->queue_high_water(queued_);
-        if (accepted_ && !writing_ && !flush_due_) {
-            flush_due_ = true;
-            w_.to_flush.push_back(shared_from_this());
-        }
+        due();
     }
 
-    void close() {
-        close_sent_ = true;
-        websocket::close_reason why;
-        why.code = static_cast<std::uint16_t>(*ending_);
-        const std::string_view text = reason(*ending_);
-        why.reason.assign(text.data(), text.size());
-        ws_.async_close(why, [self = shared_from_this()](error_code ec) {
-            if (ec) self->drop();
-        });
-    }
+    static constexpr std::size_t npos = std::string::npos;
 
-    websocket::stream<beast::tcp_stream> ws_;
+    // The handshake's stream, until its answer has gone; then the socket is the session's own.
+    std::optional<RoomStream> handshake_;
+    RoomSocket socket_;
     std::shared_ptr<Server::State> s_;
     Worker& w_;
     Connection id_;
@@ -596,17 +902,46 @@ private:
     Loose loose_;
     asio::steady_timer closing_;
     bool accepted_ = false;  // the handshake's answer has gone: messages may follow
-    beast::flat_buffer in_;
-    std::deque<std::pair<std::shared_ptr<const std::string>, bool>> queue_;
-    std::size_t queued_ = 0;
-    std::size_t writing_ = 0;  // the messages at the queue's front on their way, as one
-    std::vector<asio::const_buffer> gather_;
     std::string early_;
+
+    // Reading: the space reads land in (a round is 42 bytes: one behind by many rounds takes
+    // them in one read all the same), the frame header so far, the frame being read, the
+    // message it is part of.
+    static constexpr std::size_t read_bytes = 2048;
+    std::unique_ptr<char[]> in_ = std::make_unique<char[]>(read_bytes);
+    std::uint8_t head_[14] = {};
+    std::size_t head_len_ = 0;
+    bool in_frame_ = false;
+    std::uint8_t op_ = 0;
+    bool fin_ = false;
+    std::uint8_t key_[4] = {};
+    std::size_t key_at_ = 0;
+    std::uint64_t remain_ = 0;
+    std::string control_;
+    bool in_message_ = false;  // a fragmented message goes on
+    bool text_ = false;
+    std::uint64_t size_ = 0;  // the message's bytes so far
+    std::string message_;     // its bytes, when they came in more than one piece
+    websocket::detail::utf8_checker utf8_;
+
+    // Writing: the frames waiting (`pending_`, the last of them a binary one more may join at
+    // `open_at_`) and those on their way (`out_`, written up to `out_at_`). queued_ counts the
+    // messages' bytes in both, as the send queue's bound has them.
+    std::string pending_, out_;
+    std::size_t open_at_ = npos, open_len_ = 0;
+    std::size_t out_at_ = 0;
+    std::size_t pending_payload_ = 0, out_payload_ = 0;
+    std::size_t queued_ = 0;
+    bool writing_ = false;  // out_ waits for the socket
+
     // A spectator's: its room's kept match, how far into it has been queued, its size when it came.
     std::shared_ptr<KeptMatch> kept_;
     std::size_t cursor_ = 0, joined_at_ = 0;
     std::optional<Ending> ending_;
-    bool close_sent_ = false;
+    bool close_sent_ = false;  // a close frame is queued or gone: nothing follows it
+    bool draining_ = false;    // the closing is over: the socket is shut once the close is out
+    bool shut_ = false;
+    bool gone_ = false;
     bool flush_due_ = false;  // on its thread's list of writes to flush
     Millis heard_ = 0;        // its last word: a frame of any kind
     bool pinged_ = false;     // since then
@@ -623,9 +958,10 @@ public:
         if (!accepted_ || ending_) return;
         const Millis silent = now - heard_;
         if (silent >= s_->bounds.silence) return drop();
-        if (silent >= s_->bounds.silence / 2 && !pinged_) {
+        if (silent >= s_->bounds.silence / 2 && !pinged_ && !close_sent_) {
             pinged_ = true;
-            ws_.async_ping({}, [self = shared_from_this()](error_code) {});
+            put_frame(0x89, {});
+            due();
         }
     }
 
@@ -791,7 +1127,8 @@ private:
         buffer_.consume(buffer_.size());
         Worker& to = worker_for(read_target(req.target()));
         if (&to == &w_) {
-            std::make_shared<WsSession>(std::move(stream_.socket()), w_, std::move(keys), std::move(loose_))
+            std::make_shared<WsSession>(room_socket(std::move(stream_.socket()), w_.io), w_, std::move(keys),
+                                        std::move(loose_))
                 ->accept(std::move(req), early);
             return;
         }
@@ -806,7 +1143,7 @@ private:
         }
         asio::post(to.io, [&to, fd, protocol = local.protocol(), req = std::move(req), keys = std::move(keys),
                            loose = std::move(loose_), early = std::move(early)]() mutable {
-            tcp::socket socket(to.io);
+            RoomSocket socket(to.io.get_executor());
             error_code assign_ec;
             socket.assign(protocol, fd, assign_ec);
             if (assign_ec) {
@@ -880,42 +1217,51 @@ private:
     std::optional<http::request_parser<http::empty_body>> parser_;
 };
 
-void Worker::carry_out(std::vector<Action> actions, const std::shared_ptr<const std::string>& payload) {
-    for (Action& a : actions) {
-        const bool forward = a.kind == Action::Kind::forward;
-        todo.emplace_back(std::move(a), forward ? payload : nullptr);
-    }
-    if (carrying_out) return;
-    carrying_out = true;
-    while (!todo.empty()) {
-        auto [action, data] = std::move(todo.front());
-        todo.pop_front();
-        if (action.kind == Action::Kind::text && (action.text.rfind("room ", 0) == 0 || action.text == "waiting"))
-            s.rooms_made.fetch_add(1, std::memory_order_relaxed);
-        const auto it = sockets.find(action.to);
-        if (it == sockets.end()) continue;
-        const std::shared_ptr<WsSession> to = it->second.lock();
-        if (!to) continue;
-        switch (action.kind) {
-        case Action::Kind::text: to->send(std::make_shared<const std::string>(std::move(action.text)), true); break;
-        case Action::Kind::forward:
-            if (data) {
-                s.bytes_passed.fetch_add(data->size(), std::memory_order_relaxed);
-                to->send(data, false);
-            }
-            break;
-        case Action::Kind::end: to->end(action.ending); break;
-        case Action::Kind::feed: to->feed(); break;
+void Worker::carry_out_from(std::vector<Action>& list, std::string_view payload, bool has_payload) {
+    if (carrying_out) {
+        for (Action& a : list) {
+            const bool forward = a.kind == Action::Kind::forward && has_payload;
+            todo.push_back({std::move(a), forward ? std::string(payload) : std::string(), forward});
         }
+        return;
+    }
+    carrying_out = true;
+    // These first, in their order; whatever they lead to after them.
+    for (Action& a : list) carry_out_one(a, payload, has_payload);
+    while (!todo.empty()) {
+        Todo t = std::move(todo.front());
+        todo.pop_front();
+        carry_out_one(t.action, t.payload, t.has_payload);
     }
     carrying_out = false;
     note_rooms();
 }
 
+void Worker::carry_out_one(Action& action, std::string_view payload, bool has_payload) {
+    if (action.kind == Action::Kind::text && (action.text.rfind("room ", 0) == 0 || action.text == "waiting"))
+        s.rooms_made.fetch_add(1, std::memory_order_relaxed);
+    const auto it = sockets.find(action.to);
+    if (it == sockets.end()) return;
+    const std::shared_ptr<WsSession> to = it->second.lock();
+    if (!to) return;
+    switch (action.kind) {
+    case Action::Kind::text: to->send(action.text, true); break;
+    case Action::Kind::forward:
+        if (has_payload) {
+            s.bytes_passed.fetch_add(payload.size(), std::memory_order_relaxed);
+            to->send(payload, false);
+        }
+        break;
+    case Action::Kind::end: to->end(action.ending); break;
+    case Action::Kind::feed: to->feed(); break;
+    }
+}
+
 void Worker::flush() {
-    std::vector<std::shared_ptr<WsSession>> due;
-    due.swap(to_flush);
-    for (const auto& session : due) session->flush();
+    // Swapped with a list kept for the purpose, so that neither is grown anew each time.
+    flushing.swap(to_flush);
+    for (const auto& session : flushing) session->flush();
+    flushing.clear();
 }
 
 void Worker::run() {
