@@ -26,7 +26,7 @@
 #include "net/lockstep.h"
 #include "net/protocol.h"
 #include "net/room_link.h"
-#include "net/spectator.h"
+#include "net/watcher_host.h"
 #include "sight/scene.h"
 #include "sight/screen_kind.h"
 #include "web/browser_keys.h"
@@ -317,7 +317,7 @@ EMSCRIPTEN_KEEPALIVE int zrv_room(const char* link, int delay, const char* recor
     // A watch link's page plays no seat: a spectator's machine, which the page's keys never reach.
     std::unique_ptr<host::Host> lockstep;
     if (net::watching_wanted(own)) {
-        auto spectator = std::make_unique<net::SpectatorHost>(std::move(page_host), settings, game, own);
+        auto spectator = std::make_unique<net::WatcherHost>(std::move(page_host), settings, game, own);
         spectator->watch_room(watcher);
         lockstep = std::move(spectator);
     } else {

@@ -6,7 +6,7 @@
 
 #include "net/room_link.h"
 #include "net/screen_hash.h"
-#include "net/spectator.h"
+#include "net/watcher_host.h"
 
 namespace net {
 
@@ -42,7 +42,7 @@ bool watching_wanted(const LockstepOptions& options) {
 
 std::unique_ptr<host::Host> lockstep_around(std::unique_ptr<host::Host> inner, pc::Settings& settings,
                                             const host::Program& program, const LockstepOptions& options) {
-    if (watching_wanted(options)) return std::make_unique<SpectatorHost>(std::move(inner), settings, program, options);
+    if (watching_wanted(options)) return std::make_unique<WatcherHost>(std::move(inner), settings, program, options);
     return std::make_unique<LockstepHost>(std::move(inner), settings, program, options);
 }
 

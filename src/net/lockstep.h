@@ -67,7 +67,7 @@ private:
 };
 
 // Whether the options ask for a lockstep, and the host that plays it around `inner`: with a watch
-// link, a spectator's (spectator.h).
+// link, a spectator's (watcher_host.h).
 bool lockstep_wanted(const LockstepOptions& options);
 bool watching_wanted(const LockstepOptions& options);
 std::unique_ptr<host::Host> lockstep_around(std::unique_ptr<host::Host> inner, pc::Settings& settings,

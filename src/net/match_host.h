@@ -1,5 +1,5 @@
 // What a host wrapped to play a room's match does alike, whether its machine plays a seat
-// (lockstep.h) or watches (spectator.h): it hands the wrapped host every screen and keeps the
+// (lockstep.h) or watches (watcher_host.h): it hands the wrapped host every screen and keeps the
 // last one for the rounds' checks, and a failure ends the run with its line, said on the terminal
 // at once and in a window for a while before it closes.
 #pragma once

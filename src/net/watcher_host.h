@@ -23,12 +23,12 @@
 
 namespace net {
 
-class SpectatorHost final : public MatchHost {
+class WatcherHost final : public MatchHost {
 public:
     // `settings` become the first player's pace and files in start().
-    SpectatorHost(std::unique_ptr<host::Host> inner, pc::Settings& settings, const host::Program& program,
+    WatcherHost(std::unique_ptr<host::Host> inner, pc::Settings& settings, const host::Program& program,
                   const LockstepOptions& own);
-    ~SpectatorHost() override;
+    ~WatcherHost() override;
     // Enters the room as a spectator and takes the first player's setup and files; false with a
     // one-line message, or none when the one watching ended it.
     bool start(const host::Options& options, std::string& error) override;

@@ -1,4 +1,4 @@
-#include "net/spectator.h"
+#include "net/watcher_host.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,13 +27,13 @@ constexpr int64_t real_time_slice_ns = 100'000'000;
 
 }  // namespace
 
-SpectatorHost::SpectatorHost(std::unique_ptr<host::Host> inner, pc::Settings& settings, const host::Program& program,
+WatcherHost::WatcherHost(std::unique_ptr<host::Host> inner, pc::Settings& settings, const host::Program& program,
                              const LockstepOptions& own)
     : MatchHost(std::move(inner)), settings_(settings), file_names_(program.files.begin(), program.files.end()), own_(own) {}
 
-SpectatorHost::~SpectatorHost() = default;
+WatcherHost::~WatcherHost() = default;
 
-bool SpectatorHost::start(const host::Options& options, std::string& error) {
+bool WatcherHost::start(const host::Options& options, std::string& error) {
     program_ = options.program;
     RoomLink link;
     if (!parse_room_link(own_.address, link, error)) return false;
@@ -101,7 +101,7 @@ bool SpectatorHost::start(const host::Options& options, std::string& error) {
 
 // ---- the keys of the wrapped host, which reach no machine
 
-void SpectatorHost::look_after(const pc::BusPoint& at) {
+void WatcherHost::look_after(const pc::BusPoint& at) {
     struct Nowhere final : pc::KeySink {
         bool& stop;
         bool prefix = false;
@@ -124,7 +124,7 @@ void SpectatorHost::look_after(const pc::BusPoint& at) {
     }
 }
 
-void SpectatorHost::breathe(const pc::BusPoint& at) {
+void WatcherHost::breathe(const pc::BusPoint& at) {
     const auto now = Clock::now();
     if (now - last_breath_ < breath_interval) return;
     last_breath_ = now;
@@ -134,7 +134,7 @@ void SpectatorHost::breathe(const pc::BusPoint& at) {
 
 // ---- rounds
 
-void SpectatorHost::pump(const pc::BusPoint& at, pc::KeySink& keys) {
+void WatcherHost::pump(const pc::BusPoint& at, pc::KeySink& keys) {
     look_after(at);
     const bool waiting = open_wait_;
     open_wait_ = false;
@@ -154,14 +154,14 @@ void SpectatorHost::pump(const pc::BusPoint& at, pc::KeySink& keys) {
     for (const uint8_t b : delivered) keys.key_byte(b);
 }
 
-bool SpectatorHost::take(int seat, const Message& m, std::string& error) {
+bool WatcherHost::take(int seat, const Message& m, std::string& error) {
     if (const auto* r = std::get_if<Round>(&m)) return rounds_.take_seat(seat, *r, error);
     if (const auto* stop = std::get_if<Stop>(&m)) fail("the players' machines no longer agree: " + rounds_.stopped(*stop));
     if (std::holds_alternative<Bye>(m) || std::holds_alternative<Ping>(m)) return true;
     return error = "a player's machine sent a greeting in the middle of the run", false;
 }
 
-void SpectatorHost::wait_for_rounds(const pc::BusPoint& at) {
+void WatcherHost::wait_for_rounds(const pc::BusPoint& at) {
     while (!rounds_.ready()) {
         int seat = 0;
         Message m;
@@ -193,7 +193,7 @@ void SpectatorHost::wait_for_rounds(const pc::BusPoint& at) {
 // What the relay has sent already is taken before real time passes, so that a spectator that
 // fell behind the players sees it in the rounds it holds and plays on at full speed, and a ping
 // of the relay's waiting behind those rounds is answered in time.
-void SpectatorHost::take_ready() {
+void WatcherHost::take_ready() {
     for (int n = 0; n < most_taken_at_once; ++n) {
         int seat = 0;
         Message m;
@@ -212,7 +212,7 @@ void SpectatorHost::take_ready() {
 
 // Machine time takes every wait whole, as on the players' machines; real time passes only once
 // live, and only while the players' rounds do not pile up, so that catching up is at full speed.
-int64_t SpectatorHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) {
+int64_t WatcherHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t until_ns) {
     if (kind == pc::WaitKind::input) {
         open_wait_ = true;
         return at.time_ns;
@@ -237,7 +237,7 @@ int64_t SpectatorHost::wait(pc::WaitKind kind, const pc::BusPoint& at, int64_t u
 
 // ---- the screen, and the end
 
-void SpectatorHost::finished(const pc::ScreenView& screen) {
+void WatcherHost::finished(const pc::ScreenView& screen) {
     room_.close();
     finish_inner(screen);
 }
